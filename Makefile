@@ -1,0 +1,49 @@
+# Set-up, build, run and test. Every dependency comes from Debian's packages.
+
+APT_PACKAGES := cmake ninja-build g++ make libgtest-dev libbenchmark-dev imagemagick
+BUILD := build
+ASAN_BUILD := build-asan
+CLI := $(BUILD)/src/cli/zenitrax-cli
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps build build-asan run test bench clean
+
+all: build
+
+# Installs only what is missing, so it is cheap to run every time.
+deps:
+	@missing=""; \
+	for p in $(APT_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  sudo=""; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
+	  $$sudo apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENITRAX_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The demo: a simulated day-long survey, replayed, summarised and saved in out/.
+run: build
+	mkdir -p out
+	$(CLI) simulate --hours 24 --seed 1 --output out/simulated-day.nmea
+	$(CLI) replay --summary --save-resume out/survey.skl --log out/nmealog.txt out/simulated-day.nmea
+	@echo "written: out/simulated-day.nmea out/nmealog.txt out/survey.skl"
+
+test: build build-asan
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	$(BUILD)/bench/zenitrax_bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) out

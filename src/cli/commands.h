@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zenitrax::cli {
+
+// Each takes the arguments after the command's name.
+int replaycommand(int argc, char **argv, int first);
+int simulatecommand(int argc, char **argv, int first);
+
+} // namespace zenitrax::cli

@@ -1,0 +1,147 @@
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chunkreader.h"
+#include "commands.h"
+#include "nmea/dispatch.h"
+#include "nmea/nmealog.h"
+#include "options.h"
+#include "sky/resumefile.h"
+#include "sky/skystate.h"
+
+namespace zenitrax::cli {
+namespace {
+
+struct ReplayOptions {
+  std::size_t chunk = 4096;
+  std::string loadresume;
+  std::optional<std::string> lowestsnr;
+  std::string saveresume;
+  std::string log;
+  bool summary = false;
+  std::vector<std::string> inputs;
+};
+
+std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
+  ReplayOptions options;
+  ArgumentList args(argc, argv, first);
+  while (args.more()) {
+    const std::string_view arg = args.take();
+    auto needvalue = [&](std::string &target) {
+      const auto value = args.value();
+      if (!value) {
+        complain(std::string(arg) + " needs a value");
+        return false;
+      }
+      target = *value;
+      return true;
+    };
+    if (arg == "--chunk") {
+      std::string text;
+      if (!needvalue(text)) return std::nullopt;
+      const auto bytes = parsecount(text);
+      if (!bytes || *bytes < 1 || *bytes > (1LL << 30)) {
+        complain("--chunk takes a byte count from 1 to 1073741824");
+        return std::nullopt;
+      }
+      options.chunk = static_cast<std::size_t>(*bytes);
+    } else if (arg == "--load-resume") {
+      if (!needvalue(options.loadresume)) return std::nullopt;
+    } else if (arg == "--lowest-snr") {
+      std::string text;
+      if (!needvalue(text)) return std::nullopt;
+      options.lowestsnr = text;
+    } else if (arg == "--save-resume") {
+      if (!needvalue(options.saveresume)) return std::nullopt;
+    } else if (arg == "--log") {
+      if (!needvalue(options.log)) return std::nullopt;
+    } else if (arg == "--summary") {
+      options.summary = true;
+    } else if (arg == "-" || !arg.starts_with("-")) {
+      options.inputs.emplace_back(arg);
+    } else {
+      complain("unknown replay option " + std::string(arg));
+      return std::nullopt;
+    }
+  }
+  if (options.inputs.empty()) {
+    complain("replay needs at least one LOG (\"-\" for standard input)");
+    return std::nullopt;
+  }
+  return options;
+}
+
+void printsummary(const SkyState &sky, const StreamCounters &counters) {
+  std::printf("sentences: %llu\n", static_cast<unsigned long long>(counters.sentences));
+  std::printf("checksum_failures: %llu\n", static_cast<unsigned long long>(counters.checksum_failures));
+  std::printf("gsv_sentences: %llu\n", static_cast<unsigned long long>(counters.gsv_sentences));
+  std::printf("reports_accumulated: %llu\n", static_cast<unsigned long long>(counters.reports_accumulated));
+  std::printf("lowestSNR: %d\n", sky.lowestSNR);
+  std::printf("highestSNR: %d\n", sky.highestSNR);
+  std::printf("maxcoverage: %d\n", sky.maxcoverage);
+  std::printf("satsinview: %d\n", sky.satsinview);
+  std::printf("latitude: %s\n", latin1toutf8(sky.latitudetext).c_str());
+  std::printf("longitude: %s\n", latin1toutf8(sky.longitudetext).c_str());
+}
+
+} // namespace
+
+int replaycommand(int argc, char **argv, int first) {
+  const auto options = parse(argc, argv, first);
+  if (!options) return kExitUsage;
+
+  // Everything that can stop the run does so before the first sentence.
+  ChunkReader reader;
+  if (const std::string error = reader.open(options->inputs); !error.empty()) {
+    complain(error);
+    return kExitFailure;
+  }
+  auto sky = std::make_unique<SkyState>();
+  if (!options->loadresume.empty()) {
+    const LoadResult loaded = loadtoresume(*sky, options->loadresume);
+    if (loaded.outcome == LoadOutcome::unreadable) {
+      complain(loaded.message);
+      return kExitFailure;
+    }
+    if (loaded.outcome == LoadOutcome::wrongsize) complain(loaded.message + "; survey starts empty");
+  }
+  if (options->lowestsnr && !applylowestsnrentry(*sky, *options->lowestsnr))
+    complain("--lowest-snr \"" + *options->lowestsnr + "\" is not a whole number from 1 to 49; ignored");
+  FileLogSink log;
+  if (!options->log.empty()) {
+    if (const std::string error = log.create(options->log); !error.empty()) {
+      complain(error);
+      return kExitFailure;
+    }
+  }
+
+  int status = kExitOk;
+  SentenceStream stream(log.isopen() ? &log : nullptr);
+  std::string chunk;
+  while (reader.next(chunk, options->chunk)) stream.tick(*sky, chunk);
+  if (!chunk.empty()) stream.tick(*sky, chunk); // what arrived before a read error
+  if (!reader.error().empty()) {
+    complain(reader.error() + "; the survey keeps what was read before");
+    status = kExitFailure;
+  }
+  stream.finish(*sky);
+
+  if (const std::string error = log.close(); !error.empty()) {
+    complain(error);
+    status = kExitFailure;
+  }
+  if (!options->saveresume.empty()) {
+    if (const FileResult saved = saveforresume(*sky, options->saveresume); !saved.ok) {
+      complain(saved.message);
+      status = kExitFailure;
+    }
+  }
+  if (options->summary) printsummary(*sky, stream.counters());
+  if (std::fflush(stdout) != 0) status = kExitFailure;
+  return status;
+}
+
+} // namespace zenitrax::cli

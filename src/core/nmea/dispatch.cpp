@@ -1,0 +1,71 @@
+#include "nmea/dispatch.h"
+
+#include <cstring>
+
+#include "nmea/checksum.h"
+#include "nmea/gll.h"
+#include "nmea/gsv.h"
+#include "nmea/nmealog.h"
+
+namespace zenitrax {
+
+void parsestring(SkyState &sky, std::string_view sentence, LogSink *log, StreamCounters &counters) {
+  ++counters.sentences;
+  if (!checksum(sentence)) {
+    ++counters.checksum_failures;
+    return;
+  }
+  // The type is what follows the two talker characters, so every talker's
+  // GSV is a GSV; a sentence too short for it has no type.
+  if (sentence.size() < 6) return;
+  const std::string_view type = sentence.substr(3, 3);
+  if (type == "GSV") {
+    ++counters.gsv_sentences;
+    if (log != nullptr) log->writeline(sentence);
+    counters.reports_accumulated += static_cast<std::uint64_t>(parsegsv(sky, sentence));
+  } else if (type == "GLL") {
+    if (log != nullptr) log->writeline(sentence);
+    parsegll(sky, sentence);
+  } else if (type == "GGA") {
+    if (log != nullptr) log->writeline(sentence);
+  }
+}
+
+void SentenceStream::tick(SkyState &sky, std::string_view chunk) {
+  if (chunk.empty()) return;
+  const char *const begin = chunk.data();
+  const char *const end = begin + chunk.size();
+  const char *next = static_cast<const char *>(std::memchr(begin, '$', chunk.size()));
+
+  if (!restbuffer_.empty()) {
+    // The tail starts with its own "$" and holds no other: the chunk's first
+    // "$" completes it.
+    if (next == nullptr) {
+      restbuffer_.append(begin, chunk.size());
+    } else {
+      restbuffer_.append(begin, static_cast<std::size_t>(next - begin));
+      parsestring(sky, restbuffer_, log_, counters_);
+      restbuffer_.clear();
+    }
+  }
+  // Text before the first "$" of a tick without a tail is noise.
+  while (next != nullptr) {
+    const char *start = next;
+    next = static_cast<const char *>(
+        std::memchr(start + 1, '$', static_cast<std::size_t>(end - start - 1)));
+    if (next == nullptr) {
+      restbuffer_.assign(start, static_cast<std::size_t>(end - start));
+      break;
+    }
+    parsestring(sky, std::string_view(start, static_cast<std::size_t>(next - start)), log_, counters_);
+  }
+  if (restbuffer_.size() > kRestLimit) restbuffer_.clear();
+}
+
+void SentenceStream::finish(SkyState &sky) {
+  if (restbuffer_.empty()) return;
+  parsestring(sky, restbuffer_, log_, counters_);
+  restbuffer_.clear();
+}
+
+} // namespace zenitrax

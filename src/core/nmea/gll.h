@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "sky/skystate.h"
+
+namespace zenitrax {
+
+// Sets latitudetext and longitudetext from a checked GLL sentence with valid
+// data; any failed test leaves both texts as they were.
+void parsegll(SkyState &sky, std::string_view sentence);
+
+} // namespace zenitrax

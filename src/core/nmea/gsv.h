@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "sky/skystate.h"
+
+namespace zenitrax {
+
+// Takes one checked GSV sentence into the satellite table and the sky grids.
+// Returns the number of satellite reports added to the grids.
+int parsegsv(SkyState &sky, std::string_view sentence);
+
+} // namespace zenitrax

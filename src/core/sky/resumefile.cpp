@@ -1,0 +1,126 @@
+#include "sky/resumefile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zenitrax {
+namespace {
+
+void putint32(std::uint8_t *out, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  out[0] = static_cast<std::uint8_t>(bits);
+  out[1] = static_cast<std::uint8_t>(bits >> 8);
+  out[2] = static_cast<std::uint8_t>(bits >> 16);
+  out[3] = static_cast<std::uint8_t>(bits >> 24);
+}
+
+std::int32_t getint32(const std::uint8_t *in) {
+  const std::uint32_t bits = std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 |
+                             std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
+  return static_cast<std::int32_t>(bits);
+}
+
+std::string describe(const std::string &what, const std::string &path, int error) {
+  return what + " \"" + path + "\": " + std::strerror(error);
+}
+
+bool writeall(int fd, const std::uint8_t *data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> buildresumeimage(const SkyState &sky) {
+  std::vector<std::uint8_t> image(kResumeFileSize);
+  putint32(&image[0], sky.lowestSNR);
+  putint32(&image[4], sky.highestSNR);
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const auto offset = 4 * static_cast<std::size_t>(cell);
+    putint32(&image[kResumeCoverageOffset + offset], sky.coveragearray[cell]);
+    putint32(&image[kResumeSnrOffset + offset], sky.SNRarray[cell]);
+  }
+  return image;
+}
+
+bool applyresumeimage(SkyState &sky, const std::vector<std::uint8_t> &image) {
+  if (image.size() != kResumeFileSize) return false;
+  sky.lowestSNR = getint32(&image[0]);
+  sky.highestSNR = getint32(&image[4]);
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const auto offset = 4 * static_cast<std::size_t>(cell);
+    sky.coveragearray[cell] = getint32(&image[kResumeCoverageOffset + offset]);
+    sky.SNRarray[cell] = getint32(&image[kResumeSnrOffset + offset]);
+  }
+  sky.maxcoverage = largestcoverage(sky);
+  return true;
+}
+
+FileResult saveforresume(const SkyState &sky, const std::string &path) {
+  const std::vector<std::uint8_t> image = buildresumeimage(sky);
+  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return {false, describe("cannot create", temporary, errno)};
+  if (!writeall(fd, image.data(), image.size()) || ::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return {false, describe("cannot write", temporary, error)};
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return {false, describe("cannot write", temporary, error)};
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return {false, describe("cannot replace", path, error)};
+  }
+  return {};
+}
+
+LoadResult loadtoresume(SkyState &sky, const std::string &path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {LoadOutcome::unreadable, describe("cannot open", path, errno)};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return {LoadOutcome::unreadable, describe("cannot size", path, error)};
+  }
+  if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) != kResumeFileSize) {
+    ::close(fd);
+    return {LoadOutcome::wrongsize, "\"" + path + "\" is not a resume file (" +
+                                        std::to_string(info.st_size) + " bytes, expected " +
+                                        std::to_string(kResumeFileSize) + ")"};
+  }
+  std::vector<std::uint8_t> image(kResumeFileSize);
+  std::size_t done = 0;
+  while (done < image.size()) {
+    const ssize_t got = ::read(fd, image.data() + done, image.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      const int error = got < 0 ? errno : EIO;
+      ::close(fd);
+      return {LoadOutcome::unreadable, describe("cannot read", path, error)};
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  applyresumeimage(sky, image);
+  return {};
+}
+
+} // namespace zenitrax

@@ -1,0 +1,43 @@
+#pragma once
+// The resume file: 262,088 bytes of little-endian signed 32-bit integers,
+// lowestSNR, highestSNR, coveragearray, SNRarray, no header. Its size is the
+// only mark by which it is recognised.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sky/skystate.h"
+
+namespace zenitrax {
+
+inline constexpr std::size_t kResumeFileSize = 8 + 2 * 4 * static_cast<std::size_t>(kCellCount);
+inline constexpr std::size_t kResumeCoverageOffset = 8;
+inline constexpr std::size_t kResumeSnrOffset = 8 + 4 * static_cast<std::size_t>(kCellCount);
+
+struct [[nodiscard]] FileResult {
+  bool ok = true;
+  std::string message; // for the user when !ok
+};
+
+std::vector<std::uint8_t> buildresumeimage(const SkyState &sky);
+
+// Replaces bounds and grids from a 262,088-byte image and recomputes
+// maxcoverage. Returns false (and changes nothing) for any other size.
+bool applyresumeimage(SkyState &sky, const std::vector<std::uint8_t> &image);
+
+// Writes beside the target and renames over it once complete and flushed, so
+// a failed save leaves the previous survey file as it was.
+FileResult saveforresume(const SkyState &sky, const std::string &path);
+
+enum class LoadOutcome { loaded, wrongsize, unreadable };
+struct [[nodiscard]] LoadResult {
+  LoadOutcome outcome = LoadOutcome::loaded;
+  std::string message;
+};
+
+// A file of the wrong size changes nothing; so does one that cannot be read.
+LoadResult loadtoresume(SkyState &sky, const std::string &path);
+
+} // namespace zenitrax

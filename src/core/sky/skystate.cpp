@@ -1,0 +1,31 @@
+#include "sky/skystate.h"
+
+#include <algorithm>
+
+#include "sky/numbertext.h"
+
+namespace zenitrax {
+
+int SkyState::listedsatellites() const {
+  return std::clamp(satsinview, 0, kSatListEntries);
+}
+
+void resetlog(SkyState &sky) {
+  sky.coveragearray.fill(0);
+  sky.SNRarray.fill(0);
+}
+
+bool applylowestsnrentry(SkyState &sky, std::string_view text) {
+  const auto value = texttoint(text);
+  if (!value || *value <= 0 || *value >= 50) return false;
+  sky.lowestSNR = *value;
+  return true;
+}
+
+std::int32_t largestcoverage(const SkyState &sky) {
+  std::int32_t largest = 0;
+  for (const std::int32_t count : sky.coveragearray) largest = std::max(largest, count);
+  return largest;
+}
+
+} // namespace zenitrax

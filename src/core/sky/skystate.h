@@ -1,0 +1,83 @@
+#pragma once
+// The whole model of a survey: sky grids, SNR bounds, the satellite table of
+// the current GSV cycle and the last position. One instance, owned by the
+// front end and passed by reference to every operation.
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zenitrax {
+
+inline constexpr int kElevationRows = 91;   // elevation 0..90 [deg]
+inline constexpr int kAzimuthColumns = 360; // azimuth 0..359 [deg]
+inline constexpr int kCellCount = kElevationRows * kAzimuthColumns;
+inline constexpr int kSatListEntries = 15;  // satlist entries 1..15
+inline constexpr int kGsvMessages = 3;      // msgsatcount covers messages 1..3
+
+// Row-major, elevation 0 first, azimuth 0..359 within a row. The one place
+// where the (e, a) cell order is spelt out.
+constexpr int cellindex(int elevation, int azimuth) {
+  assert(elevation >= 0 && elevation < kElevationRows);
+  assert(azimuth >= 0 && azimuth < kAzimuthColumns);
+  return elevation * kAzimuthColumns + azimuth;
+}
+
+template <typename T>
+using SkyGrid = std::array<T, kCellCount>;
+
+struct SatEntry {
+  std::int32_t prn = 0;
+  std::int32_t elevation = 0; // [deg]
+  std::int32_t azimuth = 0;   // [deg]
+  std::int32_t snr = 0;       // [dB-Hz] as received, before any shift
+  // False when the receiver sent an empty elevation or azimuth field: the
+  // satellite is listed but has no place in the grids or images.
+  bool positionknown = true;
+};
+
+struct SkyState {
+  SkyGrid<std::int32_t> coveragearray{}; // reports per cell
+  SkyGrid<std::int32_t> SNRarray{};      // sum of shifted SNR per cell
+  SkyGrid<double> skylinevalues{};       // average shifted SNR, set by the redraw
+
+  std::int32_t maxcoverage = 0;
+  std::int32_t lowestSNR = 15; // [dB-Hz]; the entry field shows 35 but that is not applied
+  std::int32_t highestSNR = 50; // [dB-Hz]
+
+  std::int32_t satsinview = 0;
+  // Index 0 is unused so that entries keep the 1-based numbers of the GSV cycle.
+  std::array<SatEntry, kSatListEntries + 1> satlist{};
+  std::array<std::int32_t, kGsvMessages + 1> msgsatcount{0, 4, 4, 4};
+
+  std::string latitudetext;  // 8-bit text, degree sign is byte 0xB0
+  std::string longitudetext;
+  bool positionoutofrange = false; // Label7 shows "Position out of range!" once set
+
+  SatEntry &sat(int entry) {
+    assert(entry >= 1 && entry <= kSatListEntries);
+    return satlist[static_cast<std::size_t>(entry)];
+  }
+  const SatEntry &sat(int entry) const {
+    assert(entry >= 1 && entry <= kSatListEntries);
+    return satlist[static_cast<std::size_t>(entry)];
+  }
+  // Entries that readers of the satellite table may use: 1..this.
+  int listedsatellites() const;
+};
+
+inline constexpr std::string_view kPositionOutOfRange = "Position out of range!";
+
+// "reset log": empties both integer grids; everything else keeps its value.
+void resetlog(SkyState &sky);
+
+// The lowest-SNR entry: text that converts to 1..49 becomes lowestSNR.
+// Returns whether the value was taken.
+bool applylowestsnrentry(SkyState &sky, std::string_view text);
+
+// Largest cell of coveragearray, or 0 when none is positive.
+std::int32_t largestcoverage(const SkyState &sky);
+
+} // namespace zenitrax

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# End-to-end checks of zenitrax-cli replay: outputs, exit codes and messages.
+set -u
+cli=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+check() { # name, condition already evaluated as $?
+  if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+
+# A small capture: summary, log and resume file against expectations.
+"$cli" replay --summary --log "$work/log.txt" --save-resume "$work/s.skl" "$data/small.nmea" >"$work/summary.txt" 2>"$work/err.txt"
+check "replay exits 0" $?
+diff -u "$data/small.summary" "$work/summary.txt"
+check "summary matches" $?
+cmp "$data/small.log" "$work/log.txt"
+check "log matches" $?
+[ "$(stat -c %s "$work/s.skl")" = 262088 ]
+check "resume file size" $?
+
+# The same capture from standard input in one-byte chunks gives the same summary.
+"$cli" replay --summary --chunk 1 - <"$data/small.nmea" >"$work/stdin.txt"
+check "stdin replay exits 0" $?
+diff -u "$data/small.summary" "$work/stdin.txt"
+check "one-byte chunks give the same summary" $?
+
+# Resume: load, replay again, counts double; --lowest-snr applies after the load.
+"$cli" replay --load-resume "$work/s.skl" --lowest-snr 20 --summary --save-resume "$work/s2.skl" "$data/small.nmea" >"$work/resumed.txt"
+check "resumed replay exits 0" $?
+grep -qx 'maxcoverage: 4' "$work/resumed.txt"
+check "counts continue after a load" $?
+
+# Errors before the replay: exit 1, a message, no output written.
+"$cli" replay --summary --save-resume "$work/never.skl" "$work/missing.nmea" >"$work/out.txt" 2>"$work/err.txt"
+[ $? -eq 1 ] && grep -q 'missing.nmea' "$work/err.txt" && [ ! -e "$work/never.skl" ] && [ ! -s "$work/out.txt" ]
+check "missing LOG stops the run" $?
+"$cli" replay --load-resume "$work/missing.skl" "$data/small.nmea" 2>"$work/err.txt"
+[ $? -eq 1 ] && grep -q 'missing.skl' "$work/err.txt"
+check "unreadable resume file stops the run" $?
+"$cli" replay --log "$work/no/such/dir/log.txt" "$data/small.nmea" 2>"$work/err.txt"
+[ $? -eq 1 ] && grep -q 'log.txt' "$work/err.txt"
+check "uncreatable log stops the run" $?
+
+# An output that fails after the replay is reported; the others are still written.
+"$cli" replay --summary --save-resume "$work/no/such/dir/s.skl" "$data/small.nmea" >"$work/out.txt" 2>"$work/err.txt"
+[ $? -eq 1 ] && grep -q 's.skl' "$work/err.txt" && diff -q "$data/small.summary" "$work/out.txt" >/dev/null
+check "failed save reported, summary still written" $?
+
+# A file of the wrong size is not a resume file: the survey starts empty.
+head -c 100 /dev/zero >"$work/short.skl"
+"$cli" replay --load-resume "$work/short.skl" --summary "$data/small.nmea" >"$work/out.txt" 2>"$work/err.txt"
+[ $? -eq 0 ] && diff -q "$data/small.summary" "$work/out.txt" >/dev/null && grep -q 'not a resume file' "$work/err.txt"
+check "wrong-size resume file is ignored with a warning" $?
+
+# Usage errors.
+"$cli" replay --chunk 0 "$data/small.nmea" 2>/dev/null
+[ $? -eq 2 ]
+check "--chunk 0 is a usage error" $?
+"$cli" replay 2>/dev/null
+[ $? -eq 2 ]
+check "replay without LOG is a usage error" $?
+
+# simulate is deterministic and replayable.
+"$cli" simulate --hours 0.02 --seed 4 --output "$work/sim.nmea" && "$cli" simulate --hours 0.02 --seed 4 >"$work/sim2.nmea"
+check "simulate exits 0" $?
+cmp -s "$work/sim.nmea" "$work/sim2.nmea"
+check "simulate is deterministic" $?
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

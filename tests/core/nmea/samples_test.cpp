@@ -1,0 +1,48 @@
+// Replays the real receiver recordings kept beside the project.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "nmea/dispatch.h"
+
+namespace zenitrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RealRecordings, EveryRecordingReplaysCleanly) {
+  const fs::path folder = ZENITRAX_SAMPLES_DIR;
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "recordings folder " << folder << " is absent: skipped";
+  int replayed = 0;
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".log") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    const std::string text = content.str();
+
+    auto sky = std::make_unique<SkyState>();
+    SentenceStream stream;
+    for (std::size_t at = 0; at < text.size(); at += 4096)
+      stream.tick(*sky, std::string_view(text).substr(at, 4096));
+    stream.finish(*sky);
+    const StreamCounters &counters = stream.counters();
+    EXPECT_GT(counters.sentences, 0u);
+    // Binary frames between sentences may hold a "$" and cost a sentence or two.
+    EXPECT_LT(counters.checksum_failures * 4, counters.sentences);
+    for (int cell = 0; cell < kCellCount; ++cell) ASSERT_LE(sky->coveragearray[cell], sky->maxcoverage);
+    if (counters.gsv_sentences > 20) {
+      EXPECT_GT(counters.reports_accumulated, 0u);
+    }
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 0);
+}
+
+} // namespace
+} // namespace zenitrax
