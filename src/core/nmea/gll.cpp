@@ -32,13 +32,13 @@ bool showable(std::string_view field, std::size_t degreewidth) {
 
 // "N49" + "\xB0 " + "16.45" + "'": hemisphere, degrees, degree sign (0xB0 in
 // the 8-bit code page) and blank, minutes as received, apostrophe.
-std::string positiontext(char hemisphere, std::string_view field, std::size_t degreewidth) {
-  std::string text(1, hemisphere);
+void positiontext(std::string &text, char hemisphere, std::string_view field, std::size_t degreewidth) {
+  text.clear(); // keeps its capacity: no allocation per sentence
+  text += hemisphere;
   text += field.substr(0, degreewidth);
   text += "\xB0 ";
   if (field.size() > degreewidth) text += field.substr(degreewidth, kMinuteCharacters);
   text += '\'';
-  return text;
 }
 
 } // namespace
@@ -64,8 +64,8 @@ void parsegll(SkyState &sky, std::string_view s) {
   if (charat(s, t + 1) != 'A') return;
 
   if (!showable(latitude, 2) || !showable(longitude, 3)) return;
-  sky.latitudetext = positiontext(latitudehemisphere, latitude, 2);
-  sky.longitudetext = positiontext(longitudehemisphere, longitude, 3);
+  positiontext(sky.latitudetext, latitudehemisphere, latitude, 2);
+  positiontext(sky.longitudetext, longitudehemisphere, longitude, 3);
 }
 
 } // namespace zenitrax

@@ -30,6 +30,52 @@ void accumulate(SkyState &sky, const SatEntry &report) {
   if (sky.coveragearray[cell] > sky.maxcoverage) sky.maxcoverage = sky.coveragearray[cell];
 }
 
+// One field of a block, scanned once: where it ends and, for the plain digit
+// runs that make up nearly every field, its value on the way.
+struct FieldScan {
+  int comma = 0;      // position of the "," that ends the field; 0: none before the "*"
+  bool plain = false; // 1..9 digits and nothing else
+  std::int32_t value = 0;
+};
+
+inline FieldScan scanfield(std::string_view s, int from, int star) {
+  FieldScan field;
+  std::uint32_t value = 0;
+  int digits = 0;
+  bool onlydigits = true;
+  for (int p = from; p < star; ++p) {
+    const char c = s[static_cast<std::size_t>(p) - 1];
+    if (c == ',') {
+      field.comma = p;
+      break;
+    }
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) {
+      onlydigits = false;
+    } else {
+      value = value * 10 + digit;
+      ++digits;
+    }
+  }
+  field.plain = onlydigits && digits > 0 && digits <= 9;
+  field.value = static_cast<std::int32_t>(value);
+  return field;
+}
+
+// The field's number by the GSV rules; text is positions from..to. Returns
+// false when it does not convert. (An out-parameter, not std::optional: the
+// optional's two halves cost a store-forwarding stall per field here.)
+inline bool fieldvalue(const FieldScan &field, std::string_view s, int from, int to, std::int32_t &out) {
+  if (field.plain) {
+    out = field.value;
+    return true;
+  }
+  const auto value = gsvfieldtoint(substring(s, from, to));
+  if (!value) return false;
+  out = *value;
+  return true;
+}
+
 } // namespace
 
 // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,,13,06,292,00*74
@@ -72,56 +118,42 @@ int parsegsv(SkyState &sky, std::string_view s) {
   bool lastblock = false;
   while (!lastblock) {
     // No comma left before the "*": only a signal identifier (or nothing) remains.
-    q = findkomma(s, p);
-    if (q == 0 || q > star) break;
-    const std::string_view prnfield = substring(s, p, q - 1);
-    p = q + 1;
+    const int prnstart = p;
+    const FieldScan prnfield = scanfield(s, p, star);
+    if (prnfield.comma == 0) break;
+    p = prnfield.comma + 1;
 
-    q = findkomma(s, p);
-    if (q == 0 || q > star) return reports; // block cut short
-    const std::string_view elevationfield = substring(s, p, q - 1);
-    p = q + 1;
+    const int elevationstart = p;
+    const FieldScan elevationfield = scanfield(s, p, star);
+    if (elevationfield.comma == 0) return reports; // block cut short
+    p = elevationfield.comma + 1;
 
-    q = findkomma(s, p);
-    if (q == 0 || q > star) return reports;
-    const std::string_view azimuthfield = substring(s, p, q - 1);
-    p = q + 1;
+    const int azimuthstart = p;
+    const FieldScan azimuthfield = scanfield(s, p, star);
+    if (azimuthfield.comma == 0) return reports;
+    p = azimuthfield.comma + 1;
 
-    q = findkomma(s, p);
-    std::string_view snrfield;
-    if (q == p) {
-      snrfield = {};
-    } else if (q == 0 || q > star) {
-      // The last block's SNR runs up to the "*" (normally two digits).
-      snrfield = substring(s, p, star - 1);
-      lastblock = true;
-    } else {
-      snrfield = substring(s, p, q - 1);
-    }
-    p = q > 0 ? q + 1 : star;
+    // The last block's SNR has no comma after it and runs up to the "*"
+    // (normally two digits); an empty SNR field means "not tracked".
+    const int snrstart = p;
+    const FieldScan snrfield = scanfield(s, p, star);
+    lastblock = snrfield.comma == 0;
+    const int snrend = lastblock ? star : snrfield.comma;
+    p = lastblock ? star : snrfield.comma + 1;
 
-    if (prnfield.empty()) continue; // padding block: stepped over, not counted
+    if (prnfield.comma == prnstart) continue; // padding block: stepped over, not counted
 
     SatEntry entry;
-    const auto prn = gsvfieldtoint(prnfield);
-    if (!prn) return reports;
-    entry.prn = *prn;
-    if (!elevationfield.empty()) {
-      const auto elevation = gsvfieldtoint(elevationfield);
-      if (!elevation) return reports;
-      entry.elevation = *elevation;
-    }
-    if (!azimuthfield.empty()) {
-      const auto azimuth = gsvfieldtoint(azimuthfield);
-      if (!azimuth) return reports;
-      entry.azimuth = *azimuth;
-    }
-    entry.positionknown = !elevationfield.empty() && !azimuthfield.empty();
-    if (!snrfield.empty()) {
-      const auto snr = gsvfieldtoint(snrfield);
-      if (!snr) return reports;
-      entry.snr = *snr;
-    }
+    if (!fieldvalue(prnfield, s, prnstart, prnfield.comma - 1, entry.prn)) return reports;
+    const bool elevationknown = elevationfield.comma > elevationstart;
+    const bool azimuthknown = azimuthfield.comma > azimuthstart;
+    if (elevationknown &&
+        !fieldvalue(elevationfield, s, elevationstart, elevationfield.comma - 1, entry.elevation))
+      return reports;
+    if (azimuthknown && !fieldvalue(azimuthfield, s, azimuthstart, azimuthfield.comma - 1, entry.azimuth))
+      return reports;
+    entry.positionknown = elevationknown && azimuthknown;
+    if (snrend > snrstart && !fieldvalue(snrfield, s, snrstart, snrend - 1, entry.snr)) return reports;
 
     ++blocks;
     const std::int64_t slot = base + blocks;
