@@ -15,7 +15,6 @@ std::optional<std::int32_t> texttoint(std::string_view text);
 // converting to its whole part. Receivers write SNRs such as "48.0".
 std::optional<std::int32_t> gsvfieldtoint(std::string_view text);
 
-
 // Two's-complement addition as the 32-bit fields of the survey do it: sums in
 // a damaged or hostile stream wrap instead of being undefined.
 constexpr std::int32_t wrappingadd(std::int32_t a, std::int32_t b) {
