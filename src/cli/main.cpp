@@ -18,6 +18,8 @@ constexpr const char *kUsage =
     "      --save-resume FILE    save the survey for resuming\n"
     "      --log FILE            write the accepted GSV, GLL and GGA sentences\n"
     "      --summary             print counts, SNR bounds and position\n"
+    "      --coverage FILE       write the coverage picture (BMP, red marks included)\n"
+    "      --skyline FILE        write the skyline picture (BMP)\n"
     "  simulate [options]        write a synthetic receiver stream\n"
     "      --hours H             length of the stream (default 24)\n"
     "      --seed N              random seed (default 1)\n"

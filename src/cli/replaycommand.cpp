@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "chunkreader.h"
+#include "display/bmpfile.h"
+#include "display/skyimages.h"
 #include "commands.h"
 #include "nmea/dispatch.h"
 #include "nmea/nmealog.h"
@@ -22,6 +24,8 @@ struct ReplayOptions {
   std::string saveresume;
   std::string log;
   bool summary = false;
+  std::string coverage;
+  std::string skyline;
   std::vector<std::string> inputs;
 };
 
@@ -58,6 +62,10 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
       if (!needvalue(options.saveresume)) return std::nullopt;
     } else if (arg == "--log") {
       if (!needvalue(options.log)) return std::nullopt;
+    } else if (arg == "--coverage") {
+      if (!needvalue(options.coverage)) return std::nullopt;
+    } else if (arg == "--skyline") {
+      if (!needvalue(options.skyline)) return std::nullopt;
     } else if (arg == "--summary") {
       options.summary = true;
     } else if (arg == "-" || !arg.starts_with("-")) {
@@ -137,6 +145,20 @@ int replaycommand(int argc, char **argv, int first) {
     if (const FileResult saved = saveforresume(*sky, options->saveresume); !saved.ok) {
       complain(saved.message);
       status = kExitFailure;
+    }
+  }
+  if (!options->coverage.empty() || !options->skyline.empty()) {
+    // The pictures as the redraw tick leaves them after the last sentence.
+    auto images = std::make_unique<SkyImages>();
+    repaintskyimages(*sky, *images);
+    const std::pair<const std::string &, const BgrImage &> pictures[] = {{options->coverage, images->coverage},
+                                                                        {options->skyline, images->skyline}};
+    for (const auto &[path, image] : pictures) {
+      if (path.empty()) continue;
+      if (const FileResult written = writebmp(image, path); !written.ok) {
+        complain(written.message);
+        status = kExitFailure;
+      }
     }
   }
   if (options->summary) printsummary(*sky, stream.counters());

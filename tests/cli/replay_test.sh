@@ -55,6 +55,16 @@ head -c 100 /dev/zero >"$work/short.skl"
 [ $? -eq 0 ] && diff -q "$data/small.summary" "$work/out.txt" >/dev/null && grep -q 'not a resume file' "$work/err.txt"
 check "wrong-size resume file is ignored with a warning" $?
 
+# Pictures: byte for byte as reviewed, and an unwritable one does not stop the other.
+"$cli" replay --coverage "$work/c.bmp" --skyline "$work/s.bmp" "$data/small.nmea"
+check "pictures exit 0" $?
+cmp "$data/small-coverage.bmp" "$work/c.bmp" && cmp "$data/small-skyline.bmp" "$work/s.bmp"
+check "pictures match" $?
+rm -f "$work/s.bmp"
+"$cli" replay --coverage "$work/no/such/dir/c.bmp" --skyline "$work/s.bmp" "$data/small.nmea" 2>"$work/err.txt"
+[ $? -eq 1 ] && grep -q 'c.bmp' "$work/err.txt" && cmp -s "$data/small-skyline.bmp" "$work/s.bmp"
+check "unwritable picture reported, the other written" $?
+
 # Usage errors.
 "$cli" replay --chunk 0 "$data/small.nmea" 2>/dev/null
 [ $? -eq 2 ]

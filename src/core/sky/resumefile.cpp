@@ -27,19 +27,6 @@ std::string describe(const std::string &what, const std::string &path, int error
   return what + " \"" + path + "\": " + std::strerror(error);
 }
 
-bool writeall(int fd, const std::uint8_t *data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 } // namespace
 
 std::vector<std::uint8_t> buildresumeimage(const SkyState &sky) {
@@ -68,27 +55,7 @@ bool applyresumeimage(SkyState &sky, const std::vector<std::uint8_t> &image) {
 }
 
 FileResult saveforresume(const SkyState &sky, const std::string &path) {
-  const std::vector<std::uint8_t> image = buildresumeimage(sky);
-  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return {false, describe("cannot create", temporary, errno)};
-  if (!writeall(fd, image.data(), image.size()) || ::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return {false, describe("cannot write", temporary, error)};
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return {false, describe("cannot write", temporary, error)};
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return {false, describe("cannot replace", path, error)};
-  }
-  return {};
+  return writefileatomically(path, buildresumeimage(sky));
 }
 
 LoadResult loadtoresume(SkyState &sky, const std::string &path) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/atomicwrite.h"
 #include "sky/skystate.h"
 
 namespace zenitrax {
@@ -15,11 +16,6 @@ namespace zenitrax {
 inline constexpr std::size_t kResumeFileSize = 8 + 2 * 4 * static_cast<std::size_t>(kCellCount);
 inline constexpr std::size_t kResumeCoverageOffset = 8;
 inline constexpr std::size_t kResumeSnrOffset = 8 + 4 * static_cast<std::size_t>(kCellCount);
-
-struct [[nodiscard]] FileResult {
-  bool ok = true;
-  std::string message; // for the user when !ok
-};
 
 std::vector<std::uint8_t> buildresumeimage(const SkyState &sky);
 

@@ -1,0 +1,77 @@
+#include "display/skyimages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zenitrax {
+namespace {
+
+// Rounds to nearest, ties to even (rint in the default rounding mode, which
+// compiles to one frndint; lround would round halves away from zero), and
+// keeps the result in 0..255.
+std::uint8_t tobyte(long double value) {
+  const long double rounded = std::rint(value);
+  return static_cast<std::uint8_t>(std::clamp(rounded, 0.0L, 255.0L));
+}
+
+// Label captions separate their lines with a carriage return alone.
+constexpr char kLineBreak = '\r';
+
+} // namespace
+
+std::uint8_t skylinevalue(std::int32_t sum, std::int32_t count, std::int32_t lowestSNR, std::int32_t highestSNR) {
+  // Only a damaged resume file gives a span below 1; it is taken as 1.
+  const std::int64_t span = std::max<std::int64_t>(std::int64_t{highestSNR} - lowestSNR + 1, 1);
+  // Extended precision in exactly this order: the bytes depend on it (count 5,
+  // sum 18, span 36 gives 25 here and 26 in double precision).
+  long double v = static_cast<long double>(sum) / count;
+  v = v / static_cast<long double>(span);
+  v = v * 255;
+  return tobyte(v);
+}
+
+std::uint8_t coveragevalue(std::int32_t count, std::int32_t maxcoverage) {
+  long double u = static_cast<long double>(count) / (static_cast<long double>(maxcoverage) + 1);
+  u = u * 200;
+  const long double rounded = std::rint(u) + 55;
+  // A count above maxcoverage comes only from a damaged file.
+  return static_cast<std::uint8_t>(std::clamp(rounded, 0.0L, 255.0L));
+}
+
+void repaintskyimages(SkyState &sky, SkyImages &images) {
+  for (int e = 0; e < kElevationRows; ++e) {
+    std::uint8_t *coverageline = images.coverage.scanline(90 - e);
+    std::uint8_t *skylineline = images.skyline.scanline(90 - e);
+    for (int a = 0; a < kAzimuthColumns; ++a) {
+      const int cell = cellindex(e, a);
+      const std::int32_t n = sky.coveragearray[cell];
+      std::uint8_t v = kUnobservedSkyline;
+      std::uint8_t u = 0;
+      double average = 0.0;
+      if (n >= 1) {
+        const std::int32_t s = sky.SNRarray[cell];
+        v = skylinevalue(s, n, sky.lowestSNR, sky.highestSNR);
+        u = coveragevalue(n, sky.maxcoverage);
+        average = static_cast<double>(static_cast<long double>(s) / n);
+      }
+      sky.skylinevalues[cell] = average;
+      skylineline[3 * a] = skylineline[3 * a + 1] = skylineline[3 * a + 2] = v;
+      coverageline[3 * a] = coverageline[3 * a + 1] = coverageline[3 * a + 2] = u;
+    }
+  }
+
+  // Entries that no sentence has written yet hold zeros and so mark (0, 0);
+  // satellites with an unknown or impossible position have no pixel.
+  for (int entry = 1; entry <= sky.listedsatellites(); ++entry) {
+    const SatEntry &sat = sky.sat(entry);
+    if (!sat.positionknown || sat.elevation < 0 || sat.elevation > 90 || sat.azimuth < 0 || sat.azimuth > 359)
+      continue;
+    images.coverage.setpixel(sat.azimuth, 90 - sat.elevation, kMarkColour);
+  }
+
+  images.positioncaption = sky.latitudetext + kLineBreak + sky.longitudetext;
+  images.boundscaption = "lowest SNR: " + std::to_string(sky.lowestSNR) + kLineBreak +
+                         "highest SNR: " + std::to_string(sky.highestSNR);
+}
+
+} // namespace zenitrax
