@@ -35,8 +35,11 @@ build-asan: deps
 run: build
 	mkdir -p out
 	$(CLI) simulate --hours 24 --seed 1 --output out/simulated-day.nmea
-	$(CLI) replay --summary --save-resume out/survey.skl --log out/nmealog.txt out/simulated-day.nmea
-	@echo "written: out/simulated-day.nmea out/nmealog.txt out/survey.skl"
+	$(CLI) replay --summary --save-resume out/survey.skl --log out/nmealog.txt \
+	  --coverage out/coverage.bmp --skyline out/skyline.bmp \
+	  --interpolated out/interpolate.bmp --projection out/projection.bmp --palette \
+	  out/simulated-day.nmea
+	@echo "written to out/: simulated-day.nmea nmealog.txt survey.skl coverage.bmp skyline.bmp interpolate.bmp projection.bmp"
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

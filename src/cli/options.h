@@ -11,6 +11,7 @@ namespace zenitrax::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitIncomplete = 3; // the interpolation could not complete
 
 // Walks argv, handing out options and their values.
 class ArgumentList {

@@ -6,7 +6,10 @@
 
 #include "chunkreader.h"
 #include "display/bmpfile.h"
+#include "display/palette.h"
 #include "display/skyimages.h"
+#include "interpolation/completeskyline.h"
+#include "interpolation/skyprojection.h"
 #include "commands.h"
 #include "nmea/dispatch.h"
 #include "nmea/nmealog.h"
@@ -26,6 +29,9 @@ struct ReplayOptions {
   bool summary = false;
   std::string coverage;
   std::string skyline;
+  std::string interpolated;
+  std::string projection;
+  bool palette = false;
   std::vector<std::string> inputs;
 };
 
@@ -66,6 +72,12 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
       if (!needvalue(options.coverage)) return std::nullopt;
     } else if (arg == "--skyline") {
       if (!needvalue(options.skyline)) return std::nullopt;
+    } else if (arg == "--interpolated") {
+      if (!needvalue(options.interpolated)) return std::nullopt;
+    } else if (arg == "--projection") {
+      if (!needvalue(options.projection)) return std::nullopt;
+    } else if (arg == "--palette") {
+      options.palette = true;
     } else if (arg == "--summary") {
       options.summary = true;
     } else if (arg == "-" || !arg.starts_with("-")) {
@@ -80,6 +92,34 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
     return std::nullopt;
   }
   return options;
+}
+
+bool writepicture(const BgrImage &image, const std::string &path) {
+  if (path.empty()) return true;
+  const FileResult written = writebmp(image, path);
+  if (!written.ok) complain(written.message);
+  return written.ok;
+}
+
+// The interpolation command: completes the skyline and draws it both ways.
+// Returns false when the fill cannot complete; the pictures are then not written.
+bool interpolate(const SkyState &sky, const ReplayOptions &options, int &status) {
+  const auto skyline = completeskyline(sky);
+  if (!skyline) return false;
+  const Palette palette = buildpalette();
+  const Palette *colours = options.palette ? &palette : nullptr;
+  if (!options.interpolated.empty()) {
+    BgrImage image(kAzimuthColumns, kElevationRows);
+    drawinterpolated(image, *skyline, colours);
+    if (!writepicture(image, options.interpolated)) status = kExitFailure;
+  }
+  if (!options.projection.empty()) {
+    const ProjectionMap map(kProjectionSize, kProjectionSize);
+    BgrImage image(kProjectionSize, kProjectionSize);
+    drawprojection(image, map, *skyline, colours);
+    if (!writepicture(image, options.projection)) status = kExitFailure;
+  }
+  return true;
 }
 
 void printsummary(const SkyState &sky, const StreamCounters &counters) {
@@ -151,18 +191,19 @@ int replaycommand(int argc, char **argv, int first) {
     // The pictures as the redraw tick leaves them after the last sentence.
     auto images = std::make_unique<SkyImages>();
     repaintskyimages(*sky, *images);
-    const std::pair<const std::string &, const BgrImage &> pictures[] = {{options->coverage, images->coverage},
-                                                                        {options->skyline, images->skyline}};
-    for (const auto &[path, image] : pictures) {
-      if (path.empty()) continue;
-      if (const FileResult written = writebmp(image, path); !written.ok) {
-        complain(written.message);
-        status = kExitFailure;
-      }
-    }
+    if (!writepicture(images->coverage, options->coverage)) status = kExitFailure;
+    if (!writepicture(images->skyline, options->skyline)) status = kExitFailure;
+  }
+  bool incomplete = false;
+  if (!options->interpolated.empty() || !options->projection.empty()) {
+    incomplete = !interpolate(*sky, *options, status);
+    if (incomplete)
+      complain("interpolation refused: no unobserved cell has two observed neighbours, so the holes "
+               "cannot be filled; survey longer and try again (interpolated pictures not written)");
   }
   if (options->summary) printsummary(*sky, stream.counters());
   if (std::fflush(stdout) != 0) status = kExitFailure;
+  if (incomplete && status == kExitOk) return kExitIncomplete;
   return status;
 }
 

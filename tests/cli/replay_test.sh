@@ -65,6 +65,20 @@ rm -f "$work/s.bmp"
 [ $? -eq 1 ] && grep -q 'c.bmp' "$work/err.txt" && cmp -s "$data/small-skyline.bmp" "$work/s.bmp"
 check "unwritable picture reported, the other written" $?
 
+# Interpolation: a half-hour survey completes; the hand-written capture has too
+# few cells, which is reported with status 3 while the other outputs are written.
+"$cli" simulate --hours 0.5 --seed 3 >"$work/sim30.nmea"
+"$cli" replay --interpolated "$work/i.bmp" --projection "$work/pp.bmp" --palette "$work/sim30.nmea"
+check "interpolation exits 0" $?
+cmp "$data/sim30-interpolated.bmp" "$work/i.bmp" && cmp "$data/sim30-projection-palette.bmp" "$work/pp.bmp"
+check "interpolated pictures in colour match" $?
+"$cli" replay --projection "$work/p.bmp" "$work/sim30.nmea" && cmp "$data/sim30-projection.bmp" "$work/p.bmp"
+check "grey projection matches" $?
+"$cli" replay --interpolated "$work/never.bmp" --projection "$work/never2.bmp" --summary "$data/small.nmea" >"$work/out.txt" 2>"$work/err.txt"
+[ $? -eq 3 ] && [ ! -e "$work/never.bmp" ] && [ ! -e "$work/never2.bmp" ] && grep -q 'interpolation' "$work/err.txt" &&
+  diff -q "$data/small.summary" "$work/out.txt" >/dev/null
+check "incomplete fill: status 3, no pictures, summary written" $?
+
 # Usage errors.
 "$cli" replay --chunk 0 "$data/small.nmea" 2>/dev/null
 [ $? -eq 2 ]

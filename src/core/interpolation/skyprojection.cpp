@@ -1,0 +1,82 @@
+#include "interpolation/skyprojection.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <numbers>
+
+namespace zenitrax {
+namespace {
+
+Bgr colourof(std::uint8_t v, const Palette *palette) { return palette != nullptr ? (*palette)[v] : grey(v); }
+
+// Scaled value of every cell, so each pixel only looks its cell up.
+std::vector<std::uint8_t> scaledcells(const CompletedSkyline &skyline) {
+  std::vector<std::uint8_t> scaled(skyline.interparray.size());
+  for (std::size_t cell = 0; cell < scaled.size(); ++cell)
+    scaled[cell] = scaledvalue(skyline.interparray[cell], skyline.maxaverage);
+  return scaled;
+}
+
+} // namespace
+
+std::uint8_t scaledvalue(double w, double maxaverage) {
+  if (maxaverage == 0.0) return 0;
+  // Division first, in extended precision; rint is ties-to-even in the
+  // default rounding mode.
+  const long double v = std::rint(static_cast<long double>(w) / maxaverage * 255);
+  return static_cast<std::uint8_t>(std::clamp(v, 0.0L, 255.0L));
+}
+
+ProjectedCell projectpixel(int x, int y, int width, int height) {
+  const long double cx = static_cast<long double>(width) / 2;
+  const long double cy = static_cast<long double>(height) / 2;
+  const long double dx = x - cx;
+  const long double dy = y - cy;
+  // Square root, division by cx, subtraction from 1, times 90, rounding: in
+  // this order and in extended precision, which decides the exact
+  // half-degree radii (85 gives 13, 95 gives 5).
+  const long double r = std::sqrt(dy * dy + dx * dx);
+  const auto elevation = static_cast<int>(std::rint((1 - r / cx) * 90));
+  int azimuth = 0;
+  if (dy == 0) {
+    azimuth = dx > 0 ? 90 : 270;
+  } else {
+    azimuth = static_cast<int>(std::rint(std::atan2(dx, -dy) / std::numbers::pi_v<long double> * 180));
+    if (azimuth < 0) azimuth += 360;
+    if (azimuth > 359) azimuth -= 360;
+  }
+  return {elevation, azimuth};
+}
+
+ProjectionMap::ProjectionMap(int width, int height)
+    : width_(width), height_(height), cells_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const ProjectedCell cell = projectpixel(x, y, width, height);
+      cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+          cell.elevation < 0 ? -1 : cellindex(cell.elevation, cell.azimuth);
+    }
+}
+
+void drawinterpolated(BgrImage &image, const CompletedSkyline &skyline, const Palette *palette) {
+  assert(image.width() == kAzimuthColumns && image.height() == kElevationRows);
+  const std::vector<std::uint8_t> scaled = scaledcells(skyline);
+  for (int e = 0; e < kElevationRows; ++e)
+    for (int a = 0; a < kAzimuthColumns; ++a)
+      image.setpixel(a, 90 - e, colourof(scaled[static_cast<std::size_t>(cellindex(e, a))], palette));
+}
+
+void drawprojection(BgrImage &image, const ProjectionMap &map, const CompletedSkyline &skyline,
+                    const Palette *palette) {
+  assert(image.width() == map.width() && image.height() == map.height());
+  const std::vector<std::uint8_t> scaled = scaledcells(skyline);
+  for (int y = 0; y < map.height(); ++y)
+    for (int x = 0; x < map.width(); ++x) {
+      const int cell = map.cellat(x, y);
+      const std::uint8_t v = cell < 0 ? 0 : scaled[static_cast<std::size_t>(cell)];
+      image.setpixel(x, y, colourof(v, palette));
+    }
+}
+
+} // namespace zenitrax

@@ -1,0 +1,87 @@
+#include "interpolation/skyprojection.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zenitrax {
+namespace {
+
+TEST(Projection, WorkedPixelsOfTheRoundView) {
+  struct Row {
+    int x, y;
+    int elevation, azimuth;
+  };
+  const Row rows[] = {{100, 100, 90, 270}, {150, 100, 45, 90}, {100, 0, 0, 0},   {100, 199, 1, 180},
+                      {0, 100, 0, 270},    {150, 50, 26, 45},  {50, 150, 26, 225}, {0, 0, -37, 315}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::to_string(row.x) + "," + std::to_string(row.y));
+    const ProjectedCell cell = projectpixel(row.x, row.y, 200, 200);
+    EXPECT_EQ(cell.elevation, row.elevation);
+    EXPECT_EQ(cell.azimuth, row.azimuth);
+  }
+}
+
+TEST(Projection, HalfDegreeRadii) {
+  // Exact half-degree distances straight up from the centre.
+  struct Row {
+    int distance;
+    int elevation;
+  };
+  const Row rows[] = {{85, 13}, {95, 5},  {5, 86},  {15, 76}, {25, 68},
+                      {35, 58}, {45, 50}, {55, 40}, {65, 32}, {75, 22}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.distance);
+    EXPECT_EQ(projectpixel(100, 100 - row.distance, 200, 200).elevation, row.elevation);
+  }
+}
+
+TEST(Projection, ScaledValues) {
+  EXPECT_EQ(scaledvalue(22.5, 22.5), 255);
+  EXPECT_EQ(scaledvalue(0.0, 22.5), 0);
+  EXPECT_EQ(scaledvalue(5.0, 0.0), 0);   // every average 0
+  EXPECT_EQ(scaledvalue(-3.0, 10.0), 0); // signed SNR fields
+  EXPECT_EQ(scaledvalue(30.0, 10.0), 255);
+  EXPECT_EQ(scaledvalue(1.0, 2.0), 128); // 127.5 ties to even
+}
+
+class Drawing : public ::testing::Test {
+protected:
+  void SetUp() override {
+    skyline.interparray.assign(kCellCount, 0.0);
+    for (int e = 0; e < kElevationRows; ++e)
+      for (int a = 0; a < kAzimuthColumns; ++a)
+        skyline.interparray[static_cast<std::size_t>(cellindex(e, a))] = (e * 7 + a) % 255;
+    skyline.maxaverage = 254.0;
+  }
+  CompletedSkyline skyline;
+  Palette palette = buildpalette();
+  ProjectionMap map{kProjectionSize, kProjectionSize};
+};
+
+TEST_F(Drawing, InterpolatedPictureHasTheZenithOnTop) {
+  BgrImage image(kAzimuthColumns, kElevationRows);
+  drawinterpolated(image, skyline, nullptr);
+  for (const auto &[e, a] : {std::pair{90, 0}, {0, 359}, {45, 180}, {3, 17}}) {
+    const std::uint8_t v = scaledvalue(skyline.interparray[static_cast<std::size_t>(cellindex(e, a))], 254.0);
+    EXPECT_EQ(image.pixel(a, 90 - e), grey(v));
+  }
+  drawinterpolated(image, skyline, &palette);
+  EXPECT_EQ(image.pixel(17, 87), palette[scaledvalue((3 * 7 + 17) % 255, 254.0)]);
+}
+
+TEST_F(Drawing, ProjectionCornersAndCentre) {
+  BgrImage image(kProjectionSize, kProjectionSize);
+  drawprojection(image, map, skyline, nullptr);
+  for (const auto &[x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}}) EXPECT_EQ(image.pixel(x, y), grey(0));
+  const std::uint8_t zenith = scaledvalue(skyline.interparray[static_cast<std::size_t>(cellindex(90, 270))], 254.0);
+  EXPECT_EQ(image.pixel(100, 100), grey(zenith));
+  const std::uint8_t east = scaledvalue(skyline.interparray[static_cast<std::size_t>(cellindex(45, 90))], 254.0);
+  EXPECT_EQ(image.pixel(150, 100), grey(east));
+  drawprojection(image, map, skyline, &palette);
+  for (const auto &[x, y] : {std::pair{0, 0}, {199, 199}}) EXPECT_EQ(image.pixel(x, y), (Bgr{0, 10, 10}));
+  EXPECT_EQ(image.pixel(100, 100), palette[zenith]);
+}
+
+} // namespace
+} // namespace zenitrax
