@@ -24,10 +24,24 @@ constexpr const char *kUsage =
     "      --projection FILE     write the completed skyline as a round sky view\n"
     "                            (BMP, 200 x 200)\n"
     "      --palette             draw those two in colour instead of grey\n"
+    "  record (--com N | --port PATH) [options]\n"
+    "                            survey live from a receiver (4800 8N1) until\n"
+    "                            interrupted or --duration ends\n"
+    "      --com N=PATH          the device behind \"COM N\" (may be repeated)\n"
+    "      --load-resume FILE    continue the survey saved in FILE\n"
+    "      --save-resume FILE    save the survey on exit and every --autosave seconds\n"
+    "      --autosave SECONDS    default 600\n"
+    "      --log FILE            write the accepted GSV, GLL and GGA sentences\n"
+    "      --duration SECONDS    stop after this long\n"
+    "  ports [--com N=PATH]...   list COM 1 to COM 8, their devices and availability\n"
     "  simulate [options]        write a synthetic receiver stream\n"
     "      --hours H             length of the stream (default 24)\n"
     "      --seed N              random seed (default 1)\n"
-    "      --output FILE         write to FILE instead of standard output\n";
+    "      --output FILE         write to FILE instead of standard output\n"
+    "      --pty                 serve it on a new pseudo-terminal instead, at the pace\n"
+    "                            of a serial line; prints the device path and keeps\n"
+    "                            the terminal open until interrupted\n"
+    "      --baud B              the pace of --pty (default 4800)\n";
 
 } // namespace
 
@@ -39,6 +53,8 @@ int main(int argc, char **argv) {
   const std::string_view command = argv[1];
   if (command == "replay") return zenitrax::cli::replaycommand(argc, argv, 2);
   if (command == "simulate") return zenitrax::cli::simulatecommand(argc, argv, 2);
+  if (command == "record") return zenitrax::cli::recordcommand(argc, argv, 2);
+  if (command == "ports") return zenitrax::cli::portscommand(argc, argv, 2);
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
     return zenitrax::cli::kExitOk;

@@ -34,6 +34,18 @@ std::string latin1toutf8(std::string_view text) {
   return out;
 }
 
+bool parsecommapping(const std::string &value, int &selected, std::map<int, std::string> &mapped) {
+  const std::size_t equals = value.find('=');
+  const auto number = parsecount(std::string_view(value).substr(0, equals));
+  if (!number || *number < 1 || *number > 8 || (equals != std::string::npos && equals + 1 == value.size())) {
+    complain("--com takes a port number 1 to 8, or N=PATH");
+    return false;
+  }
+  if (equals == std::string::npos) selected = static_cast<int>(*number);
+  else mapped[static_cast<int>(*number)] = value.substr(equals + 1);
+  return true;
+}
+
 void complain(const std::string &message) { std::fprintf(stderr, "zenitrax-cli: %s\n", message.c_str()); }
 
 } // namespace zenitrax::cli

@@ -2,6 +2,7 @@
 // Small helpers for the command-line front end.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ std::optional<double> parsereal(std::string_view text);
 
 // Survey texts are 8-bit (degree sign 0xB0); terminals and scripts read UTF-8.
 std::string latin1toutf8(std::string_view text);
+
+// "--com N" selects port N; "--com N=PATH" says which device port N is.
+// Complains and returns false for anything else.
+bool parsecommapping(const std::string &value, int &selected, std::map<int, std::string> &mapped);
 
 // Prints "zenitrax-cli: message" to standard error.
 void complain(const std::string &message);

@@ -1,20 +1,104 @@
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "commands.h"
 #include "options.h"
+#include "signals.h"
 #include "simulation/receiversim.h"
 
 namespace zenitrax::cli {
+namespace {
+
+bool writeall(int fd, const char *data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) {
+        if (stoprequested()) return false;
+        continue;
+      }
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Serves the stream on a new pseudo-terminal at the pace of a serial line
+// (ten bit times a character), then keeps it open until interrupted so a
+// reader never sees the line drop.
+int servepty(const SimulationOptions &simulation, long long baud) {
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    complain(std::string("cannot create a pseudo-terminal: ") + std::strerror(errno));
+    return kExitFailure;
+  }
+  // Raw, as a receiver's line would be: no echo back, no CR/NL translation.
+  termios settings{};
+  if (::tcgetattr(slave, &settings) == 0) {
+    ::cfmakeraw(&settings);
+    ::cfsetispeed(&settings, B4800);
+    ::cfsetospeed(&settings, B4800);
+    ::tcsetattr(slave, TCSANOW, &settings);
+  }
+  const char *name = ::ttyname(slave);
+  std::printf("%s\n", name != nullptr ? name : "?");
+  std::fflush(stdout);
+  catchstopsignals();
+
+  ReceiverSimulator simulator(simulation);
+  std::string pending;
+  const auto tick = std::chrono::milliseconds(100);
+  const auto pertick = static_cast<std::size_t>(std::max(1LL, baud / 100)); // baud / 10 per second
+  auto next = std::chrono::steady_clock::now();
+  int status = kExitOk;
+  while (!stoprequested()) {
+    while (pending.size() < pertick && !simulator.done()) simulator.nextsecond(pending);
+    const std::size_t size = std::min(pertick, pending.size());
+    if (size > 0) {
+      if (!writeall(master, pending.data(), size)) {
+        if (!stoprequested()) {
+          complain(std::string("cannot write to the pseudo-terminal: ") + std::strerror(errno));
+          status = kExitFailure;
+        }
+        break;
+      }
+      pending.erase(0, size);
+    }
+    next += tick;
+    std::this_thread::sleep_until(next);
+  }
+  ::close(slave);
+  ::close(master);
+  return status;
+}
+
+} // namespace
 
 int simulatecommand(int argc, char **argv, int first) {
   SimulationOptions simulation;
   std::string output;
+  bool pty = false;
+  long long baud = 4800;
   ArgumentList args(argc, argv, first);
   while (args.more()) {
     const std::string arg(args.take());
+    if (arg == "--pty") {
+      pty = true;
+      continue;
+    }
     const auto value = args.value();
     if (!value) {
       complain(arg + " needs a value");
@@ -36,10 +120,25 @@ int simulatecommand(int argc, char **argv, int first) {
       simulation.seed = static_cast<std::uint64_t>(*seed);
     } else if (arg == "--output") {
       output = *value;
+    } else if (arg == "--baud") {
+      const auto rate = parsecount(*value);
+      if (!rate || *rate < 300 || *rate > 4000000) {
+        complain("--baud takes a rate from 300 to 4000000");
+        return kExitUsage;
+      }
+      baud = *rate;
     } else {
       complain("unknown simulate option " + arg);
       return kExitUsage;
     }
+  }
+
+  if (pty) {
+    if (!output.empty()) {
+      complain("--pty and --output do not go together");
+      return kExitUsage;
+    }
+    return servepty(simulation, baud);
   }
 
   std::FILE *out = stdout;

@@ -1,0 +1,37 @@
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "commands.h"
+#include "options.h"
+#include "porttable.h"
+#include "serialport.h"
+#include "termioscomm.h"
+
+namespace zenitrax::cli {
+
+int portscommand(int argc, char **argv, int first) {
+  std::map<int, std::string> mapped;
+  int selected = 0;
+  ArgumentList args(argc, argv, first);
+  while (args.more()) {
+    const std::string arg(args.take());
+    const auto value = args.value();
+    if (arg != "--com" || !value) {
+      complain("ports takes only --com N=PATH");
+      return kExitUsage;
+    }
+    if (!parsecommapping(*value, selected, mapped)) return kExitUsage;
+  }
+  const serial::PortTable table = serial::PortTable::discover(mapped);
+  serial::TermiosComm comm;
+  serial::SerialPort probe(comm, [&table](int port) { return table.path(port); });
+  for (int port = 1; port <= serial::kPortCount; ++port) {
+    const std::string &path = table.path(port);
+    const char *state = path.empty() ? "no device" : probe.ComAvailable(static_cast<std::uint8_t>(port)) ? "available" : "unavailable";
+    std::printf("%s\t%s\t%s\n", serial::PortTable::name(port).c_str(), path.empty() ? "-" : path.c_str(), state);
+  }
+  return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+}
+
+} // namespace zenitrax::cli

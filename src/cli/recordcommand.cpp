@@ -1,0 +1,205 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "commands.h"
+#include "nmea/dispatch.h"
+#include "nmea/nmealog.h"
+#include "nmea/polldriver.h"
+#include "options.h"
+#include "porttable.h"
+#include "serialport.h"
+#include "signals.h"
+#include "sky/resumefile.h"
+#include "termioscomm.h"
+
+namespace zenitrax::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct RecordOptions {
+  int com = 0;               // selected port number, 0: none yet
+  std::map<int, std::string> mapped; // --com N=PATH
+  std::string port;          // --port PATH
+  std::string loadresume;
+  std::string saveresume;
+  long long autosave = 600;  // [s]
+  std::string log;
+  std::optional<double> duration; // [s]
+};
+
+std::optional<RecordOptions> parse(int argc, char **argv, int first) {
+  RecordOptions options;
+  ArgumentList args(argc, argv, first);
+  while (args.more()) {
+    const std::string arg(args.take());
+    const auto value = args.value();
+    if (!value) {
+      complain(arg + " needs a value");
+      return std::nullopt;
+    }
+    if (arg == "--com") {
+      if (!parsecommapping(*value, options.com, options.mapped)) return std::nullopt;
+    } else if (arg == "--port") {
+      options.port = *value;
+    } else if (arg == "--load-resume") {
+      options.loadresume = *value;
+    } else if (arg == "--save-resume") {
+      options.saveresume = *value;
+    } else if (arg == "--autosave") {
+      const auto seconds = parsecount(*value);
+      if (!seconds || *seconds < 1) {
+        complain("--autosave takes a number of seconds from 1 on");
+        return std::nullopt;
+      }
+      options.autosave = *seconds;
+    } else if (arg == "--log") {
+      options.log = *value;
+    } else if (arg == "--duration") {
+      const auto seconds = parsereal(*value);
+      if (!seconds || !(*seconds >= 0.0)) {
+        complain("--duration takes a number of seconds");
+        return std::nullopt;
+      }
+      options.duration = *seconds;
+    } else {
+      complain("unknown record option " + arg);
+      return std::nullopt;
+    }
+  }
+  if (options.com == 0 && options.port.empty()) {
+    if (options.mapped.size() == 1) {
+      options.com = options.mapped.begin()->first; // --com N=PATH alone picks N
+    } else {
+      complain("record needs --com N or --port PATH");
+      return std::nullopt;
+    }
+  }
+  if (options.com != 0 && !options.port.empty()) {
+    complain("give either --com N or --port PATH, not both");
+    return std::nullopt;
+  }
+  return options;
+}
+
+void printstatus(const PollDriver &driver, const SentenceStream &stream, const SkyState &sky) {
+  std::fprintf(stderr, "\r%llu characters, %llu sentences, %d in view  %s %s\x1b[K",
+               static_cast<unsigned long long>(driver.totalcharacters()),
+               static_cast<unsigned long long>(stream.counters().sentences), sky.satsinview,
+               latin1toutf8(sky.latitudetext).c_str(), latin1toutf8(sky.longitudetext).c_str());
+}
+
+} // namespace
+
+int recordcommand(int argc, char **argv, int first) {
+  const auto options = parse(argc, argv, first);
+  if (!options) return kExitUsage;
+
+  const serial::PortTable table = serial::PortTable::discover(options->mapped);
+  const int portnumber = options->port.empty() ? options->com : 1;
+  const std::string device = options->port.empty() ? table.path(portnumber) : options->port;
+  const std::string portname = options->port.empty() ? serial::PortTable::name(portnumber) + " (" +
+                                                           (device.empty() ? "no device" : device) + ")"
+                                                     : device;
+
+  auto sky = std::make_unique<SkyState>();
+  if (!options->loadresume.empty()) {
+    const LoadResult loaded = loadtoresume(*sky, options->loadresume);
+    if (loaded.outcome == LoadOutcome::unreadable) {
+      complain(loaded.message);
+      return kExitFailure;
+    }
+    if (loaded.outcome == LoadOutcome::wrongsize) complain(loaded.message + "; survey starts empty");
+  }
+  FileLogSink log;
+  if (!options->log.empty()) {
+    if (const std::string error = log.create(options->log); !error.empty()) {
+      complain(error);
+      return kExitFailure;
+    }
+  }
+
+  serial::TermiosComm comm;
+  serial::SerialPort port(comm, [&device](int) { return device; });
+  port.comport = static_cast<std::uint8_t>(portnumber);
+  if (!port.openselected() || port.comhandle == serial::kInvalidHandle) {
+    complain("cannot open " + portname + ": it is missing or in use");
+    return kExitFailure;
+  }
+
+  catchstopsignals();
+  SentenceStream stream(log.isopen() ? &log : nullptr);
+  PollDriver driver(*sky, stream);
+  int status = kExitOk;
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  const auto start = Clock::now();
+  auto lastsave = start;
+  auto laststatus = start;
+  auto lastreopen = start;
+  bool lost = false;
+
+  auto save = [&]() {
+    if (options->saveresume.empty()) return;
+    if (const FileResult saved = saveforresume(*sky, options->saveresume); !saved.ok) {
+      complain(saved.message);
+      status = kExitFailure;
+    }
+  };
+  auto keepgoing = [&]() {
+    if (stoprequested()) return false;
+    if (!options->duration) return true;
+    return std::chrono::duration<double>(Clock::now() - start).count() < *options->duration;
+  };
+  auto aftertick = [&]() {
+    const auto now = Clock::now();
+    if (port.portlost() && !lost) {
+      lost = true;
+      if (terminal) std::fputc('\n', stderr);
+      complain(portname + " stopped answering; the survey so far is kept; trying to reopen it");
+      port.portopen = false;
+      port.closecom();
+      lastreopen = now;
+      save();
+    }
+    if (lost && now - lastreopen >= std::chrono::seconds(5)) {
+      lastreopen = now;
+      if (port.openselected() && port.comhandle != serial::kInvalidHandle) {
+        lost = false;
+        complain(portname + " reopened");
+      } else {
+        port.portopen = false;
+      }
+    }
+    if (now - lastsave >= std::chrono::seconds(options->autosave)) {
+      lastsave = now;
+      save();
+    }
+    if (terminal && now - laststatus >= std::chrono::seconds(2)) {
+      laststatus = now;
+      printstatus(driver, stream, *sky);
+    }
+  };
+  runpolling(driver, port, keepgoing, aftertick);
+
+  // What is left of the stream counts as a last sentence, as at the end of a replay.
+  stream.finish(*sky);
+  if (terminal) {
+    printstatus(driver, stream, *sky);
+    std::fputc('\n', stderr);
+  }
+  if (port.portisopen()) port.closecom();
+  if (const std::string error = log.close(); !error.empty()) {
+    complain(error);
+    status = kExitFailure;
+  }
+  save();
+  return status;
+}
+
+} // namespace zenitrax::cli

@@ -1,0 +1,9 @@
+#pragma once
+// SIGINT and SIGTERM ask a long-running command to stop cleanly.
+
+namespace zenitrax::cli {
+
+void catchstopsignals();
+bool stoprequested();
+
+} // namespace zenitrax::cli

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# zenitrax-cli record end to end, on a pseudo-terminal served by simulate --pty.
+set -u
+cli=$1
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+passes=0
+check() {
+  if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+# Starts a simulated receiver and sets $pty to its device.
+serve() {
+  "$cli" simulate --pty "$@" >"$work/pty.txt" &
+  pids+=($!)
+  server=$!
+  pty=""
+  for _ in $(seq 50); do
+    pty=$(head -n 1 "$work/pty.txt" 2>/dev/null)
+    [ -n "$pty" ] && break
+    sleep 0.1
+  done
+}
+
+# Live recording gives the same resume file and log as a replay of the same bytes.
+serve --hours 0.005 --seed 11 --baud 115200
+"$cli" record --port "$pty" --duration 3 --save-resume "$work/live.skl" --log "$work/live.log" 2>"$work/err.txt"
+check "record exits 0" $?
+kill "$server"
+"$cli" simulate --hours 0.005 --seed 11 | "$cli" replay --save-resume "$work/replay.skl" --log "$work/replay.log" -
+cmp "$work/live.skl" "$work/replay.skl" && cmp "$work/live.log" "$work/replay.log"
+check "live survey equals replay of the same bytes" $?
+
+# SIGTERM in the middle: a valid resume file and a log of whole lines.
+serve --hours 1 --seed 12 --baud 19200
+"$cli" record --port "$pty" --save-resume "$work/term.skl" --log "$work/term.log" 2>"$work/err.txt" &
+recorder=$!
+pids+=($recorder)
+sleep 2
+kill -TERM "$recorder"
+wait "$recorder"
+check "record stops cleanly on SIGTERM" $?
+kill "$server"
+[ "$(stat -c %s "$work/term.skl")" = 262088 ] && [ -s "$work/term.log" ] && [ "$(tail -c 2 "$work/term.log" | od -An -c | tr -d ' ')" = '\r\n' ]
+check "resume file and log complete after SIGTERM" $?
+"$cli" replay --summary "$work/term.log" >"$work/term.txt" && grep -q '^checksum_failures: 0$' "$work/term.txt" &&
+  ! grep -q '^gsv_sentences: 0$' "$work/term.txt"
+check "the log replays without a damaged sentence" $?
+
+# A port that goes away is reported; the survey so far is kept.
+serve --hours 1 --seed 13 --baud 19200
+"$cli" record --port "$pty" --save-resume "$work/lost.skl" --duration 4 2>"$work/err.txt" &
+recorder=$!
+pids+=($recorder)
+sleep 1.5
+kill "$server"
+wait "$recorder"
+check "record ends normally after losing its port" $?
+grep -q 'stopped answering' "$work/err.txt" && [ "$(stat -c %s "$work/lost.skl")" = 262088 ]
+check "lost port reported and survey saved" $?
+"$cli" replay --load-resume "$work/lost.skl" --summary /dev/null | grep -q -v '^maxcoverage: 0$'
+check "saved survey holds data" $?
+
+# A port that cannot be opened: exit 1 with a message.
+"$cli" record --port /nonexistent/tty --duration 1 2>"$work/err.txt"
+[ $? -eq 1 ] && grep -q '/nonexistent/tty' "$work/err.txt"
+check "missing port is an error" $?
+"$cli" record --com 9 2>/dev/null
+[ $? -eq 2 ]
+check "port number out of range is a usage error" $?
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
