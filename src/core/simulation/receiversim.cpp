@@ -134,12 +134,12 @@ void ReceiverSimulator::appendgsv(std::string &out, const char *talker, int firs
       const Sighting &s = visible[static_cast<std::size_t>(k)];
       const int elevation = static_cast<int>(std::lround(s.elevation));
       const int azimuth = static_cast<int>(std::lround(s.azimuth)) % 360;
-      double snr = 30.0 + 18.0 * std::sin(s.elevation * kDeg) + (uniform() - 0.5) * 4.0;
+      double snr = 27.0 + 23.0 * std::sin(s.elevation * kDeg) + (uniform() - 0.5) * 6.0;
       const double blocked = blockedbelow(s.azimuth);
       if (s.elevation < blocked - 2.0) snr = 0.0;              // hidden
       else if (s.elevation < blocked) snr -= 14.0;              // diffracted at the edge
       if (s.elevation < treetopat(s.azimuth)) snr -= 8.0 + uniform() * 6.0;
-      if (snr < 18.0 || uniform() < 0.02) snr = 0.0;           // not tracked: empty field
+      if (snr < 12.0 || uniform() < 0.02) snr = 0.0;           // not tracked: empty field
       char block[40];
       if (snr > 0.0)
         std::snprintf(block, sizeof block, ",%02d,%02d,%03d,%02d", firstprn + s.prn, elevation, azimuth,

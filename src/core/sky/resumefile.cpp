@@ -67,7 +67,11 @@ LoadResult loadtoresume(SkyState &sky, const std::string &path) {
     ::close(fd);
     return {LoadOutcome::unreadable, describe("cannot size", path, error)};
   }
-  if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) != kResumeFileSize) {
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return {LoadOutcome::unreadable, describe("cannot read", path, EISDIR)};
+  }
+  if (static_cast<std::size_t>(info.st_size) != kResumeFileSize) {
     ::close(fd);
     return {LoadOutcome::wrongsize, "\"" + path + "\" is not a resume file (" +
                                         std::to_string(info.st_size) + " bytes, expected " +

@@ -97,7 +97,7 @@ TEST_F(ResumeFile, WrongSizeOrUnreadableFileChangesNothing) {
     EXPECT_EQ(loadtoresume(*sky, path("bad.skl")).outcome, LoadOutcome::wrongsize);
   }
   EXPECT_EQ(loadtoresume(*sky, path("missing.skl")).outcome, LoadOutcome::unreadable);
-  EXPECT_EQ(loadtoresume(*sky, dir_.string()).outcome, LoadOutcome::wrongsize);
+  EXPECT_EQ(loadtoresume(*sky, dir_.string()).outcome, LoadOutcome::unreadable);
   EXPECT_EQ(sky->coveragearray[17], 3);
   EXPECT_EQ(sky->lowestSNR, 15);
   EXPECT_EQ(sky->maxcoverage, 3);
