@@ -15,7 +15,7 @@
 #include "porttable.h"
 #include "serialport.h"
 #include "signals.h"
-#include "sky/resumefile.h"
+#include "surveyfiles.h"
 #include "termioscomm.h"
 
 namespace zenitrax::cli {
@@ -109,21 +109,8 @@ int recordcommand(int argc, char **argv, int first) {
                                                      : device;
 
   auto sky = std::make_unique<SkyState>();
-  if (!options->loadresume.empty()) {
-    const LoadResult loaded = loadtoresume(*sky, options->loadresume);
-    if (loaded.outcome == LoadOutcome::unreadable) {
-      complain(loaded.message);
-      return kExitFailure;
-    }
-    if (loaded.outcome == LoadOutcome::wrongsize) complain(loaded.message + "; survey starts empty");
-  }
   FileLogSink log;
-  if (!options->log.empty()) {
-    if (const std::string error = log.create(options->log); !error.empty()) {
-      complain(error);
-      return kExitFailure;
-    }
-  }
+  if (!opensurveyfiles(*sky, options->loadresume, log, options->log)) return kExitFailure;
 
   serial::TermiosComm comm;
   serial::SerialPort port(comm, [&device](int) { return device; });
@@ -145,11 +132,7 @@ int recordcommand(int argc, char **argv, int first) {
   bool lost = false;
 
   auto save = [&]() {
-    if (options->saveresume.empty()) return;
-    if (const FileResult saved = saveforresume(*sky, options->saveresume); !saved.ok) {
-      complain(saved.message);
-      status = kExitFailure;
-    }
+    if (!savesurvey(*sky, options->saveresume)) status = kExitFailure;
   };
   auto keepgoing = [&]() {
     if (stoprequested()) return false;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -14,7 +15,7 @@
 #include "nmea/dispatch.h"
 #include "nmea/nmealog.h"
 #include "options.h"
-#include "sky/resumefile.h"
+#include "surveyfiles.h"
 #include "sky/skystate.h"
 
 namespace zenitrax::cli {
@@ -33,6 +34,14 @@ struct ReplayOptions {
   std::string projection;
   bool palette = false;
   std::vector<std::string> inputs;
+};
+
+// Options that take a file name.
+const std::pair<std::string_view, std::string ReplayOptions::*> kFileOptions[] = {
+    {"--load-resume", &ReplayOptions::loadresume}, {"--save-resume", &ReplayOptions::saveresume},
+    {"--log", &ReplayOptions::log},                {"--coverage", &ReplayOptions::coverage},
+    {"--skyline", &ReplayOptions::skyline},        {"--interpolated", &ReplayOptions::interpolated},
+    {"--projection", &ReplayOptions::projection},
 };
 
 std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
@@ -58,24 +67,14 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
         return std::nullopt;
       }
       options.chunk = static_cast<std::size_t>(*bytes);
-    } else if (arg == "--load-resume") {
-      if (!needvalue(options.loadresume)) return std::nullopt;
+    } else if (const auto path = std::find_if(std::begin(kFileOptions), std::end(kFileOptions),
+                                              [&](const auto &option) { return option.first == arg; });
+               path != std::end(kFileOptions)) {
+      if (!needvalue(options.*(path->second))) return std::nullopt;
     } else if (arg == "--lowest-snr") {
       std::string text;
       if (!needvalue(text)) return std::nullopt;
       options.lowestsnr = text;
-    } else if (arg == "--save-resume") {
-      if (!needvalue(options.saveresume)) return std::nullopt;
-    } else if (arg == "--log") {
-      if (!needvalue(options.log)) return std::nullopt;
-    } else if (arg == "--coverage") {
-      if (!needvalue(options.coverage)) return std::nullopt;
-    } else if (arg == "--skyline") {
-      if (!needvalue(options.skyline)) return std::nullopt;
-    } else if (arg == "--interpolated") {
-      if (!needvalue(options.interpolated)) return std::nullopt;
-    } else if (arg == "--projection") {
-      if (!needvalue(options.projection)) return std::nullopt;
     } else if (arg == "--palette") {
       options.palette = true;
     } else if (arg == "--summary") {
@@ -148,23 +147,10 @@ int replaycommand(int argc, char **argv, int first) {
     return kExitFailure;
   }
   auto sky = std::make_unique<SkyState>();
-  if (!options->loadresume.empty()) {
-    const LoadResult loaded = loadtoresume(*sky, options->loadresume);
-    if (loaded.outcome == LoadOutcome::unreadable) {
-      complain(loaded.message);
-      return kExitFailure;
-    }
-    if (loaded.outcome == LoadOutcome::wrongsize) complain(loaded.message + "; survey starts empty");
-  }
+  FileLogSink log;
+  if (!opensurveyfiles(*sky, options->loadresume, log, options->log)) return kExitFailure;
   if (options->lowestsnr && !applylowestsnrentry(*sky, *options->lowestsnr))
     complain("--lowest-snr \"" + *options->lowestsnr + "\" is not a whole number from 1 to 49; ignored");
-  FileLogSink log;
-  if (!options->log.empty()) {
-    if (const std::string error = log.create(options->log); !error.empty()) {
-      complain(error);
-      return kExitFailure;
-    }
-  }
 
   int status = kExitOk;
   SentenceStream stream(log.isopen() ? &log : nullptr);
@@ -181,12 +167,7 @@ int replaycommand(int argc, char **argv, int first) {
     complain(error);
     status = kExitFailure;
   }
-  if (!options->saveresume.empty()) {
-    if (const FileResult saved = saveforresume(*sky, options->saveresume); !saved.ok) {
-      complain(saved.message);
-      status = kExitFailure;
-    }
-  }
+  if (!savesurvey(*sky, options->saveresume)) status = kExitFailure;
   if (!options->coverage.empty() || !options->skyline.empty()) {
     // The pictures as the redraw tick leaves them after the last sentence.
     auto images = std::make_unique<SkyImages>();
