@@ -29,7 +29,7 @@ serve() {
 
 # Live recording gives the same resume file and log as a replay of the same bytes.
 serve --hours 0.005 --seed 11 --baud 115200
-"$cli" record --port "$pty" --duration 3 --save-resume "$work/live.skl" --log "$work/live.log" 2>"$work/err.txt"
+"$cli" record --port "$pty" --duration 5 --save-resume "$work/live.skl" --log "$work/live.log" 2>"$work/err.txt"
 check "record exits 0" $?
 kill "$server"
 "$cli" simulate --hours 0.005 --seed 11 | "$cli" replay --save-resume "$work/replay.skl" --log "$work/replay.log" -
@@ -63,7 +63,7 @@ wait "$recorder"
 check "record ends normally after losing its port" $?
 grep -q 'stopped answering' "$work/err.txt" && [ "$(stat -c %s "$work/lost.skl")" = 262088 ]
 check "lost port reported and survey saved" $?
-"$cli" replay --load-resume "$work/lost.skl" --summary /dev/null | grep -q -v '^maxcoverage: 0$'
+"$cli" replay --load-resume "$work/lost.skl" --summary /dev/null >"$work/lost.txt" && grep -q '^maxcoverage: [1-9]' "$work/lost.txt"
 check "saved survey holds data" $?
 
 # A port that cannot be opened: exit 1 with a message.
