@@ -146,6 +146,10 @@ int replaycommand(int argc, char **argv, int first) {
     complain(error);
     return kExitFailure;
   }
+  if (!options->log.empty() && reader.isinput(options->log)) {
+    complain("the log \"" + options->log + "\" is also an input: it would be overwritten before it is read");
+    return kExitFailure;
+  }
   auto sky = std::make_unique<SkyState>();
   FileLogSink log;
   if (!opensurveyfiles(*sky, options->loadresume, log, options->log)) return kExitFailure;

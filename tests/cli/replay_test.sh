@@ -44,6 +44,11 @@ check "unreadable resume file stops the run" $?
 [ $? -eq 1 ] && grep -q 'log.txt' "$work/err.txt"
 check "uncreatable log stops the run" $?
 
+cp "$data/small.nmea" "$work/precious.nmea"
+"$cli" replay --log "$work/precious.nmea" "$work/precious.nmea" 2>"$work/err.txt"
+[ $? -eq 1 ] && cmp -s "$data/small.nmea" "$work/precious.nmea" && grep -q 'also an input' "$work/err.txt"
+check "a log that is also an input is refused, the input kept" $?
+
 # An output that fails after the replay is reported; the others are still written.
 "$cli" replay --summary --save-resume "$work/no/such/dir/s.skl" "$data/small.nmea" >"$work/out.txt" 2>"$work/err.txt"
 [ $? -eq 1 ] && grep -q 's.skl' "$work/err.txt" && diff -q "$data/small.summary" "$work/out.txt" >/dev/null
