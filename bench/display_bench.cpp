@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "display/skyimages.h"
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 #include "simulation/receiversim.h"
 
 namespace {

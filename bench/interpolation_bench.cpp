@@ -7,7 +7,7 @@
 #include "display/palette.h"
 #include "interpolation/completeskyline.h"
 #include "interpolation/skyprojection.h"
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 #include "simulation/receiversim.h"
 
 namespace {

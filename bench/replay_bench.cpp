@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 #include "simulation/receiversim.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "commands.h"
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 #include "nmea/nmealog.h"
 #include "nmea/polldriver.h"
 #include "options.h"

@@ -12,7 +12,7 @@
 #include "interpolation/completeskyline.h"
 #include "interpolation/skyprojection.h"
 #include "commands.h"
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 #include "nmea/nmealog.h"
 #include "options.h"
 #include "surveyfiles.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 #include "sky/skystate.h"
 
 namespace zenitrax {

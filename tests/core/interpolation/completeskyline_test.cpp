@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 #include "simulation/receiversim.h"
 
 namespace zenitrax {

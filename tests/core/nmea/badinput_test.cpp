@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 #include "nmea/gll.h"
 #include "nmea/gsv.h"
 #include "sentencetext.h"

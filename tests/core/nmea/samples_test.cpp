@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 
 namespace zenitrax {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 
 namespace zenitrax {
 namespace {

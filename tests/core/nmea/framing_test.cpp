@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "nmea/dispatch.h"
+#include "nmea/framing.h"
 #include "nmea/nmealog.h"
 #include "sentencetext.h"
 
