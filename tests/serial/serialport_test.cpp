@@ -195,6 +195,18 @@ protected:
   }
 };
 
+// Waits until the line holds count characters (the pseudo-terminal hands
+// written bytes on asynchronously).
+void waitforqueue(CommApi &comm, CommHandle handle, std::uint32_t count) {
+  for (int i = 0; i < 200; ++i) {
+    std::uint32_t errors = 0;
+    ComStat stat;
+    if (comm.clearcommerror(handle, errors, stat) && stat.cbInQue >= count) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  FAIL() << "the characters never arrived";
+}
+
 TEST(SerialPort, SingleErrorBitCostsOneTick) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
@@ -204,12 +216,12 @@ TEST(SerialPort, SingleErrorBitCostsOneTick) {
   std::string text;
   EXPECT_EQ(port.readcom(text), 0u); // first look at the counters: no error
   pty.send("$GPGLL");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  waitforqueue(comm, port.comhandle, 6);
   comm.counts.frame = 1; // exactly CE_FRAME
   EXPECT_EQ(port.readcom(text), 0u);
   EXPECT_EQ(readsome(port, 6), "$GPGLL"); // read on the next tick
   pty.send("$GPGGA");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  waitforqueue(comm, port.comhandle, 6);
   comm.counts.frame = 2; // CE_FRAME together with CE_OVERRUN: read at once
   comm.counts.overrun = 1;
   EXPECT_EQ(port.readcom(text), 6u);
