@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "io/littleendian.h"
+
 namespace zenitrax {
 namespace {
 
@@ -12,21 +14,6 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize;
 
 std::size_t rowbytes(int width) { return (3 * static_cast<std::size_t>(width) + 3) & ~std::size_t{3}; }
-
-void put16(std::vector<std::uint8_t> &out, std::size_t at, std::uint32_t value) {
-  out[at] = static_cast<std::uint8_t>(value);
-  out[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-void put32(std::vector<std::uint8_t> &out, std::size_t at, std::uint32_t value) {
-  put16(out, at, value & 0xFFFF);
-  put16(out, at + 2, value >> 16);
-}
-std::uint32_t get16(const std::vector<std::uint8_t> &in, std::size_t at) {
-  return std::uint32_t{in[at]} | std::uint32_t{in[at + 1]} << 8;
-}
-std::uint32_t get32(const std::vector<std::uint8_t> &in, std::size_t at) {
-  return get16(in, at) | get16(in, at + 2) << 16;
-}
 
 BmpReadResult reject(const std::string &why) { return {false, "not a 24-bit BMP file as written here: " + why, {}}; }
 
@@ -38,14 +25,14 @@ std::vector<std::uint8_t> encodebmp(const BgrImage &image) {
   std::vector<std::uint8_t> out(kPixelOffset + imagesize, 0);
   out[0] = 'B';
   out[1] = 'M';
-  put32(out, 2, static_cast<std::uint32_t>(out.size()));
-  put32(out, 10, kPixelOffset);
-  put32(out, 14, kInfoHeaderSize);
-  put32(out, 18, static_cast<std::uint32_t>(image.width()));
-  put32(out, 22, static_cast<std::uint32_t>(image.height())); // positive: bottom-up rows
-  put16(out, 26, 1);                                          // planes
-  put16(out, 28, 24);                                         // bits per pixel
-  put32(out, 34, static_cast<std::uint32_t>(imagesize));
+  put32le(&out[2], static_cast<std::uint32_t>(out.size()));
+  put32le(&out[10], kPixelOffset);
+  put32le(&out[14], kInfoHeaderSize);
+  put32le(&out[18], static_cast<std::uint32_t>(image.width()));
+  put32le(&out[22], static_cast<std::uint32_t>(image.height())); // positive: bottom-up rows
+  put16le(&out[26], 1);                                          // planes
+  put16le(&out[28], 24);                                         // bits per pixel
+  put32le(&out[34], static_cast<std::uint32_t>(imagesize));
   for (int y = 0; y < image.height(); ++y) {
     const std::size_t at = kPixelOffset + row * static_cast<std::size_t>(image.height() - 1 - y);
     std::memcpy(&out[at], image.scanline(y), static_cast<std::size_t>(image.stride()));
@@ -60,20 +47,20 @@ FileResult writebmp(const BgrImage &image, const std::string &path) {
 BmpReadResult decodebmp(const std::vector<std::uint8_t> &bytes) {
   if (bytes.size() < kPixelOffset) return reject("shorter than its headers");
   if (bytes[0] != 'B' || bytes[1] != 'M') return reject("no \"BM\" signature");
-  if (get32(bytes, 2) != bytes.size()) return reject("file size field does not match the file");
-  if (get32(bytes, 6) != 0) return reject("reserved fields are not 0");
-  if (get32(bytes, 10) != kPixelOffset) return reject("pixels do not start at offset 54");
-  if (get32(bytes, 14) != kInfoHeaderSize) return reject("information header is not 40 bytes");
-  const auto width = static_cast<std::int32_t>(get32(bytes, 18));
-  const auto height = static_cast<std::int32_t>(get32(bytes, 22));
+  if (get32le(&bytes[2]) != bytes.size()) return reject("file size field does not match the file");
+  if (get32le(&bytes[6]) != 0) return reject("reserved fields are not 0");
+  if (get32le(&bytes[10]) != kPixelOffset) return reject("pixels do not start at offset 54");
+  if (get32le(&bytes[14]) != kInfoHeaderSize) return reject("information header is not 40 bytes");
+  const auto width = static_cast<std::int32_t>(get32le(&bytes[18]));
+  const auto height = static_cast<std::int32_t>(get32le(&bytes[22]));
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return reject("width or height out of range");
-  if (get16(bytes, 26) != 1 || get16(bytes, 28) != 24) return reject("not 1 plane of 24 bits per pixel");
-  if (get32(bytes, 30) != 0) return reject("compressed");
+  if (get16le(&bytes[26]) != 1 || get16le(&bytes[28]) != 24) return reject("not 1 plane of 24 bits per pixel");
+  if (get32le(&bytes[30]) != 0) return reject("compressed");
   const std::size_t row = rowbytes(width);
   const std::size_t imagesize = row * static_cast<std::size_t>(height);
-  if (get32(bytes, 34) != imagesize) return reject("image size field does not match the rows");
+  if (get32le(&bytes[34]) != imagesize) return reject("image size field does not match the rows");
   for (std::size_t at = 38; at < kPixelOffset; at += 4)
-    if (get32(bytes, at) != 0) return reject("resolution or palette fields are not 0");
+    if (get32le(&bytes[at]) != 0) return reject("resolution or palette fields are not 0");
   if (bytes.size() != kPixelOffset + imagesize) return reject("pixel data does not match the size");
 
   BmpReadResult result{true, {}, BgrImage(width, height)};

@@ -19,7 +19,6 @@ public:
 
   explicit SentenceStream(LogSink *log = nullptr) : log_(log) {}
 
-  void setlog(LogSink *log) { log_ = log; }
   // One tick's worth of received characters.
   void tick(SkyState &sky, std::string_view chunk);
   // End of input: the tail is handed on as a last sentence.

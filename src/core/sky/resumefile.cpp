@@ -6,22 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/littleendian.h"
+
 namespace zenitrax {
 namespace {
-
-void putint32(std::uint8_t *out, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  out[0] = static_cast<std::uint8_t>(bits);
-  out[1] = static_cast<std::uint8_t>(bits >> 8);
-  out[2] = static_cast<std::uint8_t>(bits >> 16);
-  out[3] = static_cast<std::uint8_t>(bits >> 24);
-}
-
-std::int32_t getint32(const std::uint8_t *in) {
-  const std::uint32_t bits = std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 |
-                             std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
-  return static_cast<std::int32_t>(bits);
-}
 
 std::string describe(const std::string &what, const std::string &path, int error) {
   return what + " \"" + path + "\": " + std::strerror(error);
@@ -31,24 +19,24 @@ std::string describe(const std::string &what, const std::string &path, int error
 
 std::vector<std::uint8_t> buildresumeimage(const SkyState &sky) {
   std::vector<std::uint8_t> image(kResumeFileSize);
-  putint32(&image[0], sky.lowestSNR);
-  putint32(&image[4], sky.highestSNR);
+  put32le(&image[0], static_cast<std::uint32_t>(sky.lowestSNR));
+  put32le(&image[4], static_cast<std::uint32_t>(sky.highestSNR));
   for (int cell = 0; cell < kCellCount; ++cell) {
     const auto offset = 4 * static_cast<std::size_t>(cell);
-    putint32(&image[kResumeCoverageOffset + offset], sky.coveragearray[cell]);
-    putint32(&image[kResumeSnrOffset + offset], sky.SNRarray[cell]);
+    put32le(&image[kResumeCoverageOffset + offset], static_cast<std::uint32_t>(sky.coveragearray[cell]));
+    put32le(&image[kResumeSnrOffset + offset], static_cast<std::uint32_t>(sky.SNRarray[cell]));
   }
   return image;
 }
 
 bool applyresumeimage(SkyState &sky, const std::vector<std::uint8_t> &image) {
   if (image.size() != kResumeFileSize) return false;
-  sky.lowestSNR = getint32(&image[0]);
-  sky.highestSNR = getint32(&image[4]);
+  sky.lowestSNR = static_cast<std::int32_t>(get32le(&image[0]));
+  sky.highestSNR = static_cast<std::int32_t>(get32le(&image[4]));
   for (int cell = 0; cell < kCellCount; ++cell) {
     const auto offset = 4 * static_cast<std::size_t>(cell);
-    sky.coveragearray[cell] = getint32(&image[kResumeCoverageOffset + offset]);
-    sky.SNRarray[cell] = getint32(&image[kResumeSnrOffset + offset]);
+    sky.coveragearray[cell] = static_cast<std::int32_t>(get32le(&image[kResumeCoverageOffset + offset]));
+    sky.SNRarray[cell] = static_cast<std::int32_t>(get32le(&image[kResumeSnrOffset + offset]));
   }
   sky.maxcoverage = largestcoverage(sky);
   return true;

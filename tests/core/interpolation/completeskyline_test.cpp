@@ -187,7 +187,7 @@ TEST(CompleteSkyline, FirstFillPassNeedsTwoNeighboursWithAValue) {
   EXPECT_TRUE(fillholes(work));
 }
 
-TEST(CompleteSkyline, FillAndSmoothingWrapAcrossTheSeam) {
+TEST(CompleteSkyline, FillWrapsAcrossTheSeam) {
   auto sky = std::make_unique<SkyState>();
   observe(*sky, 10, 359, 1, 8);
   observe(*sky, 10, 0, 1, 4);
