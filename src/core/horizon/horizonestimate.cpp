@@ -167,6 +167,7 @@ SiteHorizon estimatehorizon(const SkyState &sky) {
     bool bounded = false;
     for (const int half : kWindows) {
       const Votes votes = gathervotes(sky, blocked, a, half);
+      if (!bounded) point.reports = votes.reports;
       if (votes.reports == 0) continue;
       const Step step = fitstep(votes);
       if (step.lowestopen < 0) continue;
