@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "nmea/framing.h"
 #include "nmea/nmealog.h"
 #include "nmea/polldriver.h"
+#include "optiontable.h"
 #include "options.h"
 #include "porttable.h"
 #include "serialport.h"
@@ -34,45 +36,21 @@ struct RecordOptions {
   std::optional<double> duration; // [s]
 };
 
+// Seconds beyond this would overflow the clock's arithmetic (nanoseconds in 64 bits).
+constexpr long long kMaxAutosave = 365LL * 24 * 3600;
+
 std::optional<RecordOptions> parse(int argc, char **argv, int first) {
   RecordOptions options;
-  ArgumentList args(argc, argv, first);
-  while (args.more()) {
-    const std::string arg(args.take());
-    const auto value = args.value();
-    if (!value) {
-      complain(arg + " needs a value");
-      return std::nullopt;
-    }
-    if (arg == "--com") {
-      if (!parsecommapping(*value, options.com, options.mapped)) return std::nullopt;
-    } else if (arg == "--port") {
-      options.port = *value;
-    } else if (arg == "--load-resume") {
-      options.loadresume = *value;
-    } else if (arg == "--save-resume") {
-      options.saveresume = *value;
-    } else if (arg == "--autosave") {
-      const auto seconds = parsecount(*value);
-      if (!seconds || *seconds < 1) {
-        complain("--autosave takes a number of seconds from 1 on");
-        return std::nullopt;
-      }
-      options.autosave = *seconds;
-    } else if (arg == "--log") {
-      options.log = *value;
-    } else if (arg == "--duration") {
-      const auto seconds = parsereal(*value);
-      if (!seconds || !(*seconds >= 0.0)) {
-        complain("--duration takes a number of seconds");
-        return std::nullopt;
-      }
-      options.duration = *seconds;
-    } else {
-      complain("unknown record option " + arg);
-      return std::nullopt;
-    }
-  }
+  const Option table[] = {
+      comoption(options.com, options.mapped),
+      filename("--port", options.port),
+      filename("--load-resume", options.loadresume),
+      filename("--save-resume", options.saveresume),
+      wholenumber("--autosave", "a number of seconds", 1, kMaxAutosave, options.autosave),
+      filename("--log", options.log),
+      realnumber("--duration", "a number of seconds", 0.0, std::numeric_limits<double>::infinity(), options.duration),
+  };
+  if (!parseoptions("record", table, argc, argv, first)) return std::nullopt;
   if (options.com == 0 && options.port.empty()) {
     if (options.mapped.size() == 1) {
       options.com = options.mapped.begin()->first; // --com N=PATH alone picks N
