@@ -66,11 +66,12 @@ std::optional<RecordOptions> parse(int argc, char **argv, int first) {
   return options;
 }
 
-void printstatus(const PollDriver &driver, const SentenceStream &stream, const SkyState &sky) {
-  std::fprintf(stderr, "\r%llu characters, %llu sentences, %d in view  %s %s\x1b[K",
+void printstatus(const PollDriver &driver, const SentenceStream &stream, const SkyState &sky, const FileLogSink &log) {
+  std::fprintf(stderr, "\r%llu characters, %llu sentences, %d in view  %s %s%s\x1b[K",
                static_cast<unsigned long long>(driver.totalcharacters()),
                static_cast<unsigned long long>(stream.counters().sentences), sky.satsinview,
-               latin1toutf8(sky.latitudetext).c_str(), latin1toutf8(sky.longitudetext).c_str());
+               latin1toutf8(sky.latitudetext).c_str(), latin1toutf8(sky.longitudetext).c_str(),
+               log.error().empty() ? "" : "  LOG STOPPED (write error)");
 }
 
 } // namespace
@@ -86,15 +87,27 @@ int recordcommand(int argc, char **argv, int first) {
                                                            (device.empty() ? "no device" : device) + ")"
                                                      : device;
 
+  // Every check comes before any output is opened: a refused run leaves the
+  // files of another run (or of yesterday) as they are.
+  InputFiles inputs;
+  inputs.add("the port \"" + device + "\"", device);
+  if (!checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)) return kExitFailure;
+  inputs.add("--load-resume \"" + options->loadresume + "\"", options->loadresume);
+  if (!checkoutput(inputs, "--log", options->log, OutputKind::written)) return kExitFailure;
+
   auto sky = std::make_unique<SkyState>();
-  FileLogSink log;
-  if (!opensurveyfiles(*sky, options->loadresume, log, options->log)) return kExitFailure;
+  if (!loadsurvey(*sky, options->loadresume)) return kExitFailure;
 
   serial::TermiosComm comm;
   serial::SerialPort port(comm, [&device](int) { return device; });
   port.comport = static_cast<std::uint8_t>(portnumber);
   if (!port.openselected() || port.comhandle == serial::kInvalidHandle) {
     complain("cannot open " + portname + ": it is missing or in use");
+    return kExitFailure;
+  }
+  FileLogSink log;
+  if (!createlog(log, options->log)) {
+    port.closecom();
     return kExitFailure;
   }
 
@@ -107,9 +120,21 @@ int recordcommand(int argc, char **argv, int first) {
   auto lastsave = start;
   auto laststatus = start;
   auto lastreopen = start;
+  auto lastflush = start;
   bool lost = false;
+  bool logfailed = false;
 
+  // The log reaches the disk every second, so a power cut or a kill loses
+  // about a second of it; a failure is told at once and the survey goes on.
+  auto flushlog = [&]() {
+    if (!log.isopen() || logfailed || log.flush(true)) return;
+    logfailed = true;
+    status = kExitFailure;
+    if (terminal) std::fputc('\n', stderr);
+    complain(log.error() + "; the log stops here, the survey goes on");
+  };
   auto save = [&]() {
+    flushlog();
     if (!savesurvey(*sky, options->saveresume)) status = kExitFailure;
   };
   auto keepgoing = [&]() {
@@ -137,13 +162,17 @@ int recordcommand(int argc, char **argv, int first) {
         port.portopen = false;
       }
     }
+    if (now - lastflush >= std::chrono::seconds(1)) {
+      lastflush = now;
+      flushlog();
+    }
     if (now - lastsave >= std::chrono::seconds(options->autosave)) {
       lastsave = now;
       save();
     }
     if (terminal && now - laststatus >= std::chrono::seconds(2)) {
       laststatus = now;
-      printstatus(driver, stream, *sky);
+      printstatus(driver, stream, *sky, log);
     }
   };
   runpolling(driver, port, keepgoing, aftertick);
@@ -151,11 +180,12 @@ int recordcommand(int argc, char **argv, int first) {
   // What is left of the stream counts as a last sentence, as at the end of a replay.
   stream.finish(*sky);
   if (terminal) {
-    printstatus(driver, stream, *sky);
+    printstatus(driver, stream, *sky, log);
     std::fputc('\n', stderr);
   }
   if (port.portisopen()) port.closecom();
-  if (const std::string error = log.close(); !error.empty()) {
+  flushlog();
+  if (const std::string error = log.close(); !error.empty() && !logfailed) {
     complain(error);
     status = kExitFailure;
   }

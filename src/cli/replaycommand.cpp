@@ -74,6 +74,14 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
   return options;
 }
 
+// Every picture option with its file, for the checks before the run.
+std::vector<std::pair<std::string_view, const std::string *>> pictureoutputs(const ReplayOptions &options) {
+  return {{"--coverage", &options.coverage},
+          {"--skyline", &options.skyline},
+          {"--interpolated", &options.interpolated},
+          {"--projection", &options.projection}};
+}
+
 bool writepicture(const BgrImage &image, const std::string &path) {
   if (path.empty()) return true;
   const FileResult written = writebmp(image, path);
@@ -121,23 +129,31 @@ int replaycommand(int argc, char **argv, int first) {
   const auto options = parse(argc, argv, first);
   if (!options) return kExitUsage;
 
-  // Everything that can stop the run does so before the first sentence.
+  // Everything that can stop the run does so before the first sentence, and
+  // before any output is touched.
   ChunkReader reader;
   if (const std::string error = reader.open(options->inputs); !error.empty()) {
     complain(error);
     return kExitFailure;
   }
-  if (!options->log.empty() && reader.isinput(options->log)) {
-    complain("the log \"" + options->log + "\" is also an input: it would be overwritten before it is read");
-    return kExitFailure;
-  }
+  InputFiles inputs;
+  for (std::size_t i = 0; i < reader.fds().size(); ++i) inputs.add("LOG \"" + reader.paths()[i] + "\"", reader.fds()[i]);
+  // The survey may be saved back where it was loaded from: the load is
+  // complete before the save, which replaces the file only once written.
+  if (!checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)) return kExitFailure;
+  inputs.add("--load-resume \"" + options->loadresume + "\"", options->loadresume);
+  if (!checkoutput(inputs, "--log", options->log, OutputKind::written)) return kExitFailure;
+  for (const auto &[option, path] : pictureoutputs(*options))
+    if (!checkoutput(inputs, option, *path, OutputKind::replaced)) return kExitFailure;
+
   auto sky = std::make_unique<SkyState>();
-  FileLogSink log;
-  if (!opensurveyfiles(*sky, options->loadresume, log, options->log)) return kExitFailure;
+  if (!loadsurvey(*sky, options->loadresume)) return kExitFailure;
   if (options->lowestsnr) {
     [[maybe_unused]] const bool applied = applylowestsnrentry(*sky, *options->lowestsnr);
     assert(applied && "the option table takes only what the entry field takes");
   }
+  FileLogSink log;
+  if (!createlog(log, options->log)) return kExitFailure;
 
   int status = kExitOk;
   SentenceStream stream(log.isopen() ? &log : nullptr);
