@@ -31,16 +31,6 @@ std::string ChunkReader::open(const std::vector<std::string> &paths) {
   return {};
 }
 
-bool ChunkReader::isinput(const std::string &path) const {
-  struct stat target {};
-  if (::stat(path.c_str(), &target) != 0) return false;
-  for (const int fd : fds_) {
-    struct stat input {};
-    if (::fstat(fd, &input) == 0 && input.st_dev == target.st_dev && input.st_ino == target.st_ino) return true;
-  }
-  return false;
-}
-
 bool ChunkReader::next(std::string &buffer, std::size_t size) {
   buffer.resize(size);
   std::size_t filled = 0;

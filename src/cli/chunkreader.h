@@ -20,8 +20,9 @@ public:
   // input. Returns false at the end or on a read error (see error()).
   bool next(std::string &buffer, std::size_t size);
   const std::string &error() const { return error_; }
-  // Whether path names one of the opened inputs (so writing it would destroy it).
-  bool isinput(const std::string &path) const;
+  // The opened inputs, in order: descriptors and names as given.
+  const std::vector<int> &fds() const { return fds_; }
+  const std::vector<std::string> &paths() const { return paths_; }
 
 private:
   std::vector<int> fds_;
