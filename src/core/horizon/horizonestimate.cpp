@@ -18,9 +18,11 @@ namespace {
 // sky. The vote has a soft middle band on purpose: the shift of a report is
 // relative to lowestSNR as it was when the report came in, and lowestSNR only
 // falls during a survey, so cells seen early carry sums against a higher base
-// and read lower than cells seen later. Such a cell still keeps well above
-// what an untracked or strongly weakened signal gives, so it lands in the
-// band or on the open side, never firmly on the blocked side.
+// and read lower than cells seen later (by 11 dB and more when lowestSNR
+// fell from 12 to 1). Such a cell still keeps well above what an untracked
+// or strongly weakened signal gives, so it lands in the band or on the open
+// side, never firmly on the blocked side. The price: signals only weakened
+// by a few dB, as through foliage, count as open sky.
 //
 // Per azimuth the votes of a column (widened to neighbouring columns while the
 // evidence is thin) are split by one step: blocked below h, open from h up,
@@ -34,8 +36,8 @@ namespace {
 constexpr double kOpenQuantile = 0.9;   // of the cell averages at one elevation
 constexpr int kQuantileCells = 8;       // cells an elevation needs for its own quantile
 constexpr int kSmoothRows = 3;          // median over elevation +-3
-constexpr double kBlockedRatio = 0.2; // at or below: a firm "blocked" vote
-constexpr double kOpenRatio = 0.45;   // at or above: a firm "open" vote
+constexpr double kBlockedRatio = 0.2;   // at or below: a firm "blocked" vote
+constexpr double kOpenRatio = 0.45;     // at or above: a firm "open" vote
 constexpr double kFullWeightReports = 20.0;
 constexpr int kMaxGap = 4;              // cells without a vote allowed between the two sides
 constexpr int kGroundRows = 2;          // open this low: the horizon itself
