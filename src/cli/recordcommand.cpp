@@ -161,6 +161,9 @@ int recordcommand(int argc, char **argv, int first) {
       lost = true;
       if (terminal) std::fputc('\n', stderr);
       complain(portname + " stopped answering; the survey so far is kept; trying to reopen it");
+      // The stream ended here: the sentence still waiting for the next "$"
+      // counts now, and what the reopened port sends starts afresh.
+      stream.finish(*sky);
       port.portopen = false;
       port.closecom();
       lastreopen = now;

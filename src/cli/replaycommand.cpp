@@ -170,9 +170,8 @@ int replaycommand(int argc, char **argv, int first) {
   // tally reads the accepted sentences on their way to the log.
   StreamTally tally(log.isopen() ? &log : nullptr);
   SentenceStream stream(options->stats ? &tally : log.isopen() ? static_cast<LogSink *>(&log) : nullptr);
-  std::string chunk;
-  while (reader.next(chunk, options->chunk)) stream.tick(*sky, chunk);
-  if (!chunk.empty()) stream.tick(*sky, chunk); // what arrived before a read error
+  std::string_view tick;
+  while (reader.next(tick, options->chunk)) stream.tick(*sky, tick); // up to a read error, if any
   if (!reader.error().empty()) {
     complain(reader.error() + "; the survey keeps what was read before");
     status = kExitFailure;

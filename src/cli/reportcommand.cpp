@@ -57,9 +57,8 @@ int reportcommand(int argc, char **argv, int first) {
   int status = kExitOk;
   StreamTally tally;
   SentenceStream stream(&tally);
-  std::string chunk;
-  while (reader.next(chunk, kReportChunk)) stream.tick(*sky, chunk);
-  if (!chunk.empty()) stream.tick(*sky, chunk);
+  std::string_view tick;
+  while (reader.next(tick, kReportChunk)) stream.tick(*sky, tick); // up to a read error, if any
   if (!reader.error().empty()) {
     complain(reader.error() + "; the report shows what was read before");
     status = kExitFailure;

@@ -66,6 +66,19 @@ check "lost port reported and survey saved" $?
 "$cli" replay --load-resume "$work/lost.skl" --summary /dev/null >"$work/lost.txt" && grep -q '^maxcoverage: [1-9]' "$work/lost.txt"
 check "saved survey holds data" $?
 
+# The last sentence before a hang-up waits for a "$" that never comes: it still
+# counts, so the survey and log equal a replay of everything the port sent.
+serve --hours 0.002 --seed 16 --baud 115200
+"$cli" record --port "$pty" --save-resume "$work/hup.skl" --log "$work/hup.log" --duration 3 2>"$work/err.txt" &
+recorder=$!
+pids+=($recorder)
+sleep 1.5
+kill "$server"
+wait "$recorder"
+"$cli" simulate --hours 0.002 --seed 16 | "$cli" replay --save-resume "$work/hup-replay.skl" --log "$work/hup-replay.log" -
+grep -q 'stopped answering' "$work/err.txt" && cmp "$work/hup.log" "$work/hup-replay.log" && cmp "$work/hup.skl" "$work/hup-replay.skl"
+check "no sentence is lost when the port hangs up" $?
+
 # A port that cannot be opened: exit 1 with a message.
 "$cli" record --port /nonexistent/tty --duration 1 2>"$work/err.txt"
 [ $? -eq 1 ] && grep -q '/nonexistent/tty' "$work/err.txt"

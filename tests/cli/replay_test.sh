@@ -27,6 +27,16 @@ check "stdin replay exits 0" $?
 diff -u "$data/small.summary" "$work/stdin.txt"
 check "one-byte chunks give the same summary" $?
 
+# Ticks of any size, across the boundary of two inputs and from a pipe, give
+# the same survey and log.
+head -c 1001 "$data/small.nmea" >"$work/part1.nmea"
+tail -c +1002 "$data/small.nmea" >"$work/part2.nmea"
+for chunk in 7 4096 16777216; do
+  cat "$work/part2.nmea" | "$cli" replay --summary --chunk "$chunk" --log "$work/parts.log" "$work/part1.nmea" - >"$work/parts.txt" &&
+    diff -q "$data/small.summary" "$work/parts.txt" >/dev/null && cmp -s "$data/small.log" "$work/parts.log"
+  check "--chunk $chunk over two inputs gives the same survey and log" $?
+done
+
 # Resume: load, replay again, counts double; --lowest-snr applies after the load.
 "$cli" replay --load-resume "$work/s.skl" --lowest-snr 20 --summary --save-resume "$work/s2.skl" "$data/small.nmea" >"$work/resumed.txt"
 check "resumed replay exits 0" $?
