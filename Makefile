@@ -6,12 +6,16 @@ APT_PACKAGES := cmake ninja-build g++ make libgtest-dev libbenchmark-dev imagema
 APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-dejavu-core xvfb xauth xdotool x11-utils
 # Site products: PNG pictures, the report's HTML check, and a real browser to render it.
 APT_PACKAGES += libpng-dev libxml2-dev chromium
+# Installing and packaging: the checks of the menu entry, manual pages, completion and icon, and the package build.
+APT_PACKAGES += desktop-file-utils groff man-db bash-completion libxml2-utils dpkg-dev file
 BUILD := build
 ASAN_BUILD := build-asan
 CLI := $(BUILD)/src/cli/zenitrax-cli
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+# Where "make install" puts the programs; DESTDIR, when set, is put in front.
+PREFIX ?= /usr/local
 
-.PHONY: all deps build build-asan run test bench clean
+.PHONY: all deps build build-asan run test bench install package clean
 
 all: build
 
@@ -52,6 +56,14 @@ run: build
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The programs, menu entry, icon, manual pages and completion under PREFIX.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same files under /usr, in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	$(BUILD)/bench/zenitrax_bench

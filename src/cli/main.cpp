@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char *kUsage =
     "usage: zenitrax-cli COMMAND [options]\n"
+    "       zenitrax-cli --help | --version\n"
     "\n"
     "commands:\n"
     "  replay [options] LOG...   feed recorded NMEA logs (\"-\" for standard input)\n"
@@ -40,8 +41,8 @@ constexpr const char *kUsage =
     "      --autosave SECONDS    default 600\n"
     "      --log FILE            write the accepted GSV, GLL and GGA sentences\n"
     "      --duration SECONDS    stop after this long\n"
-    "      --latitude DEG        the site's latitude for the completeness shown, until\n"
-    "                            the receiver gives a position\n"
+    "      --latitude DEG        the site's latitude for the completeness shown,\n"
+    "                            until the receiver gives a position\n"
     "  ports [--com N=PATH]...   list COM 1 to COM 8, their devices and availability\n"
     "  simulate [options]        write a synthetic receiver stream\n"
     "      --hours H             length of the stream (default 24)\n"
@@ -49,12 +50,13 @@ constexpr const char *kUsage =
     "                            (34 S, GPS, GLONASS and Galileo)\n"
     "      --seed N              random seed (default 1)\n"
     "      --output FILE         write to FILE instead of standard output\n"
-    "      --pty                 serve it on a new pseudo-terminal instead, at the pace\n"
-    "                            of a serial line; prints the device path and keeps\n"
-    "                            the terminal open until interrupted\n"
+    "      --pty                 serve it on a new pseudo-terminal instead, at the\n"
+    "                            pace of a serial line; prints the device path and\n"
+    "                            keeps the terminal open until interrupted\n"
     "      --baud B              the pace of --pty (default 4800)\n"
     "  horizon --load-resume FILE --out FILE\n"
-    "                            write the horizon of a saved survey (.csv, .hrz or DIR/)\n"
+    "                            write the horizon of a saved survey (.csv, .hrz\n"
+    "                            or DIR/)\n"
     "  report (--load-resume FILE | LOG...) --out FILE [--latitude DEG]\n"
     "                            write a one-file HTML site report\n";
 
@@ -74,6 +76,10 @@ int main(int argc, char **argv) {
   if (command == "report") return zenitrax::cli::reportcommand(argc, argv, 2);
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
+    return zenitrax::cli::kExitOk;
+  }
+  if (command == "--version") {
+    std::printf("zenitrax-cli %s\n", ZENITRAX_VERSION);
     return zenitrax::cli::kExitOk;
   }
   zenitrax::cli::complain("unknown command \"" + std::string(command) + "\"");

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "optiontable.h"
 #include "options.h"
+#include "portaccess.h"
 #include "porttable.h"
 #include "serialport.h"
 #include "termioscomm.h"
@@ -19,12 +20,27 @@ int portscommand(int argc, char **argv, int first) {
   const serial::PortTable table = serial::PortTable::discover(mapped);
   serial::TermiosComm comm;
   serial::SerialPort probe(comm, [&table](int port) { return table.path(port); });
+  // The fix for each refused device, told once for all the ports it concerns.
+  std::map<std::string, std::string> refused;
   for (int port = 1; port <= serial::kPortCount; ++port) {
     const std::string &path = table.path(port);
-    const char *state = path.empty() ? "no device" : probe.ComAvailable(static_cast<std::uint8_t>(port)) ? "available" : "unavailable";
+    const char *state = "no device";
+    if (!path.empty()) {
+      if (probe.ComAvailable(static_cast<std::uint8_t>(port))) {
+        state = "available";
+      } else if (serial::permissiondenied(probe.openerror())) {
+        state = "no permission";
+        std::string &ports = refused[serial::permissionadvice(serial::deviceaccess(path))];
+        ports += (ports.empty() ? "" : ", ") + serial::PortTable::name(port);
+      } else {
+        state = "unavailable";
+      }
+    }
     std::printf("%s\t%s\t%s\n", serial::PortTable::name(port).c_str(), path.empty() ? "-" : path.c_str(), state);
   }
-  return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+  const bool written = std::fflush(stdout) == 0;
+  for (const auto &[advice, ports] : refused) complain(ports + ": " + advice);
+  return written ? kExitOk : kExitFailure;
 }
 
 } // namespace zenitrax::cli

@@ -16,6 +16,7 @@
 #include "nmea/polldriver.h"
 #include "optiontable.h"
 #include "options.h"
+#include "portaccess.h"
 #include "porttable.h"
 #include "serialport.h"
 #include "signals.h"
@@ -108,7 +109,7 @@ int recordcommand(int argc, char **argv, int first) {
   serial::SerialPort port(comm, [&device](int) { return device; });
   port.comport = static_cast<std::uint8_t>(portnumber);
   if (!port.openselected() || port.comhandle == serial::kInvalidHandle) {
-    complain("cannot open " + portname + ": it is missing or in use");
+    complain("cannot open " + portname + ": " + serial::openfailure(device, port.openerror()));
     return kExitFailure;
   }
   FileLogSink log;

@@ -63,8 +63,11 @@ class CommApi {
 public:
   virtual ~CommApi() = default;
   // Opens the device exclusively for reading and writing; kInvalidHandle
-  // when it is missing or in use.
+  // when it is missing, in use or not ours to open.
   virtual CommHandle createfile(const std::string &device) = 0;
+  // Why the last createfile failed, as an errno value (EACCES: no
+  // permission); 0 after one that succeeded, or where the layer cannot tell.
+  virtual int getlasterror() const { return 0; }
   virtual bool closehandle(CommHandle handle) = 0;
   // The stand-in of the overlapped-read event: created per open, released
   // when no longer needed.

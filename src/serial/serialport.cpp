@@ -22,15 +22,21 @@ bool SerialPort::ComAvailable(std::uint8_t port) {
   const CommHandle probe = api_.createfile(devicepath_(port));
   // The handle read as a signed 32-bit number: positive means opened.
   if (static_cast<std::int32_t>(probe) > 0) {
+    openerror_ = 0;
     api_.closehandle(probe);
     return true;
   }
+  openerror_ = api_.getlasterror();
   return false;
 }
 
 bool SerialPort::OpenCOM(std::uint8_t port) {
   comhandle = api_.createfile(devicepath_(port));
-  if (comhandle == kInvalidHandle) return false;
+  if (comhandle == kInvalidHandle) {
+    openerror_ = api_.getlasterror();
+    return false;
+  }
+  openerror_ = 0;
   InitOverlapped(readoverlapped);
   CommTimeouts timeouts;
   (void)api_.getcommtimeouts(comhandle, timeouts);

@@ -77,6 +77,9 @@ public:
   // Set when the open port stopped answering (unplugged): the survey keeps
   // what it has, and the front end reports it instead of showing "Open".
   bool portlost() const { return lost_; }
+  // Why the last probe or open failed, as an errno value (see
+  // CommApi::getlasterror); 0 after one that succeeded.
+  int openerror() const { return openerror_; }
 
   std::uint8_t comport = 1;
   CommHandle comhandle = 0;
@@ -89,6 +92,7 @@ private:
   DevicePath devicepath_;
   std::string buffer_; // stays valid for a read the platform leaves pending
   bool lost_ = false;
+  int openerror_ = 0;
 };
 
 } // namespace zenitrax::serial

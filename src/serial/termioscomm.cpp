@@ -57,26 +57,31 @@ TermiosComm::~TermiosComm() {
 }
 
 CommHandle TermiosComm::createfile(const std::string &device) {
+  // The cause is kept before close() can overwrite errno.
+  const auto fail = [this](int fd, int error) {
+    lasterror_ = error;
+    if (fd >= 0) ::close(fd);
+    return kInvalidHandle;
+  };
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return kInvalidHandle;
+  if (fd < 0) return fail(-1, errno);
   if (fd < 3) {
     // Handle 0 means "no port": keep clear of the standard descriptors.
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (moved < 0) return fail(fd, errno);
     ::close(fd);
-    if (moved < 0) return kInvalidHandle;
     fd = moved;
   }
   // A terminal only, and only one user at a time: the lock keeps out other
   // processes and a second open of our own (root included); TIOCEXCL keeps
   // out programs that do not lock.
-  if (::isatty(fd) != 1 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-    ::close(fd);
-    return kInvalidHandle;
-  }
+  if (::isatty(fd) != 1) return fail(fd, ENOTTY);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) return fail(fd, errno);
   Line line;
   termios settings{};
   if (::tcgetattr(fd, &settings) == 0) line.timeouts.ReadIntervalTimeout = 100u * settings.c_cc[VTIME];
   lines_[fd] = line;
+  lasterror_ = 0;
   return fd;
 }
 

@@ -22,6 +22,7 @@ public:
   ~TermiosComm() override;
 
   CommHandle createfile(const std::string &device) override;
+  int getlasterror() const override { return lasterror_; }
   bool closehandle(CommHandle handle) override;
   CommHandle createevent() override;
   void closeevent(CommHandle event) override;
@@ -46,6 +47,7 @@ private:
     bool countsknown = false;
   };
   std::map<int, Line> lines_;
+  int lasterror_ = 0;
 };
 
 } // namespace zenitrax::serial

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -117,13 +118,18 @@ TEST(SerialPort, OpenIsExclusive) {
   EXPECT_TRUE(port.ComAvailable(1)); // the probe closes again
   ASSERT_TRUE(port.openselected());
   EXPECT_FALSE(port.ComAvailable(1));
+  EXPECT_EQ(port.openerror(), EWOULDBLOCK); // in use, not refused
   TermiosComm other;
   EXPECT_EQ(other.createfile(pty.path()), kInvalidHandle);
+  EXPECT_EQ(other.getlasterror(), EWOULDBLOCK);
   port.closecom();
   EXPECT_EQ(port.comhandle, 0);
   EXPECT_TRUE(port.ComAvailable(1));
+  EXPECT_EQ(port.openerror(), 0);
   EXPECT_EQ(comm.createfile("/nonexistent/tty"), kInvalidHandle);
-  EXPECT_EQ(comm.createfile("/dev/null"), kInvalidHandle); // not a terminal
+  EXPECT_EQ(comm.getlasterror(), ENOENT);
+  EXPECT_EQ(comm.createfile("/dev/null"), kInvalidHandle);
+  EXPECT_EQ(comm.getlasterror(), ENOTTY);
 }
 
 TEST(SerialPort, ReadsChunksAsTheyArriveByteForByte) {
@@ -241,10 +247,12 @@ class RecordingComm : public CommApi {
 public:
   std::vector<std::string> calls;
   bool available = true;
+  int refusal = ENOENT; // the cause a refused open gives
   CommHandle createfile(const std::string &device) override {
     calls.push_back("createfile " + device);
     return available ? 7 : kInvalidHandle;
   }
+  int getlasterror() const override { return available ? 0 : refusal; }
   bool closehandle(CommHandle) override { return note("closehandle"); }
   CommHandle createevent() override {
     calls.push_back("createevent");
@@ -312,6 +320,16 @@ TEST(SerialPort, OpenAndCloseFollowTheirOrder) {
   EXPECT_FALSE(port.ComboBox1Change(5));
   EXPECT_EQ(comm.calls, (std::vector<std::string>{"getcommstate", "purgecomm 15", "setcommmask 0", "closehandle",
                                                   "createfile /dev/port6"}));
+  EXPECT_EQ(port.openerror(), ENOENT);
+  // The cause of a refusal is only read: the calls stay those of a missing port.
+  comm.calls.clear();
+  comm.refusal = EACCES;
+  EXPECT_FALSE(port.ComboBox1Change(5));
+  EXPECT_EQ(comm.calls, (std::vector<std::string>{"getcommstate", "createfile /dev/port6"}));
+  EXPECT_EQ(port.openerror(), EACCES);
+  comm.available = true;
+  EXPECT_TRUE(port.ComboBox1Change(5));
+  EXPECT_EQ(port.openerror(), 0);
 }
 
 TEST(PortTable, ExplicitNumbersFirstThenDevicesInOrder) {
