@@ -6,6 +6,8 @@ APT_PACKAGES := cmake ninja-build g++ make libgtest-dev libbenchmark-dev imagema
 APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-dejavu-core xvfb xauth xdotool x11-utils
 # Coverage-guided fuzzing of the core: clang and its libFuzzer runtime.
 APT_PACKAGES += clang libclang-rt-14-dev
+# Site products: PNG pictures, the report's HTML check, and a real browser to render it.
+APT_PACKAGES += libpng-dev libxml2-dev chromium
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "commands.h"
+#include "completeness/completionforecast.h"
+#include "completeness/streamtally.h"
 #include "nmea/framing.h"
 #include "nmea/nmealog.h"
 #include "nmea/polldriver.h"
@@ -17,6 +19,7 @@
 #include "porttable.h"
 #include "serialport.h"
 #include "signals.h"
+#include "siteproducts.h"
 #include "surveyfiles.h"
 #include "termioscomm.h"
 
@@ -34,6 +37,7 @@ struct RecordOptions {
   long long autosave = 600;  // [s]
   std::string log;
   std::optional<double> duration; // [s]
+  std::optional<double> latitude; // [deg]
 };
 
 // Seconds beyond this would overflow the clock's arithmetic (nanoseconds in 64 bits).
@@ -49,6 +53,7 @@ std::optional<RecordOptions> parse(int argc, char **argv, int first) {
       wholenumber("--autosave", "a number of seconds", 1, kMaxAutosave, options.autosave),
       filename("--log", options.log),
       realnumber("--duration", "a number of seconds", 0.0, std::numeric_limits<double>::infinity(), options.duration),
+      latitudeoption(options.latitude),
   };
   if (!parseoptions("record", table, argc, argv, first)) return std::nullopt;
   if (options.com == 0 && options.port.empty()) {
@@ -66,11 +71,12 @@ std::optional<RecordOptions> parse(int argc, char **argv, int first) {
   return options;
 }
 
-void printstatus(const PollDriver &driver, const SentenceStream &stream, const SkyState &sky, const FileLogSink &log) {
-  std::fprintf(stderr, "\r%llu characters, %llu sentences, %d in view  %s %s%s\x1b[K",
+void printstatus(const PollDriver &driver, const SentenceStream &stream, const SkyState &sky, const FileLogSink &log,
+                 const std::string &completeness) {
+  std::fprintf(stderr, "\r%llu characters, %llu sentences, %d in view  %s %s  %s%s\x1b[K",
                static_cast<unsigned long long>(driver.totalcharacters()),
                static_cast<unsigned long long>(stream.counters().sentences), sky.satsinview,
-               latin1toutf8(sky.latitudetext).c_str(), latin1toutf8(sky.longitudetext).c_str(),
+               latin1toutf8(sky.latitudetext).c_str(), latin1toutf8(sky.longitudetext).c_str(), completeness.c_str(),
                log.error().empty() ? "" : "  LOG STOPPED (write error)");
 }
 
@@ -112,11 +118,18 @@ int recordcommand(int argc, char **argv, int first) {
   }
 
   catchstopsignals();
-  SentenceStream stream(log.isopen() ? &log : nullptr);
+  const auto start = Clock::now();
+  // The tally tells the status line which satellite systems arrive.
+  StreamTally tally(log.isopen() ? &log : nullptr);
+  SentenceStream stream(&tally);
   PollDriver driver(*sky, stream);
+  CompletionForecast forecast;
+  auto completeness = [&]() {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return completenessstatus(*sky, sitelatitude(*sky, options->latitude), tally.systems(), forecast, seconds);
+  };
   int status = kExitOk;
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  const auto start = Clock::now();
   auto lastsave = start;
   auto laststatus = start;
   auto lastreopen = start;
@@ -175,7 +188,7 @@ int recordcommand(int argc, char **argv, int first) {
     }
     if (terminal && now - laststatus >= std::chrono::seconds(2)) {
       laststatus = now;
-      printstatus(driver, stream, *sky, log);
+      printstatus(driver, stream, *sky, log, completeness());
     }
   };
   runpolling(driver, port, keepgoing, aftertick);
@@ -183,7 +196,7 @@ int recordcommand(int argc, char **argv, int first) {
   // What is left of the stream counts as a last sentence, as at the end of a replay.
   stream.finish(*sky);
   if (terminal) {
-    printstatus(driver, stream, *sky, log);
+    printstatus(driver, stream, *sky, log, completeness());
     std::fputc('\n', stderr);
   }
   if (port.portisopen()) port.closecom();

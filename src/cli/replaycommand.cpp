@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chunkreader.h"
-#include "display/bmpfile.h"
+#include "completeness/streamtally.h"
 #include "display/palette.h"
 #include "display/skyimages.h"
 #include "interpolation/completeskyline.h"
@@ -16,6 +16,8 @@
 #include "nmea/nmealog.h"
 #include "options.h"
 #include "optiontable.h"
+#include "png/picturefile.h"
+#include "siteproducts.h"
 #include "sky/numbertext.h"
 #include "surveyfiles.h"
 #include "sky/skystate.h"
@@ -35,6 +37,9 @@ struct ReplayOptions {
   std::string interpolated;
   std::string projection;
   bool palette = false;
+  std::string horizon;
+  bool stats = false;
+  std::optional<double> latitude; // [deg]
   std::vector<std::string> inputs;
 };
 
@@ -61,6 +66,9 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
       filename("--interpolated", options.interpolated),
       filename("--projection", options.projection),
       flag("--palette", options.palette),
+      horizonoption("--horizon", options.horizon),
+      flag("--stats", options.stats),
+      latitudeoption(options.latitude),
   };
   const auto addinput = [&options](std::string_view input) {
     options.inputs.emplace_back(input);
@@ -82,9 +90,10 @@ std::vector<std::pair<std::string_view, const std::string *>> pictureoutputs(con
           {"--projection", &options.projection}};
 }
 
-bool writepicture(const BgrImage &image, const std::string &path) {
+// PNG for a name ending in ".png", BMP otherwise.
+bool savepicture(const BgrImage &image, const std::string &path) {
   if (path.empty()) return true;
-  const FileResult written = writebmp(image, path);
+  const FileResult written = writepicture(image, path);
   if (!written.ok) complain(written.message);
   return written.ok;
 }
@@ -99,13 +108,13 @@ bool interpolate(const SkyState &sky, const ReplayOptions &options, int &status)
   if (!options.interpolated.empty()) {
     BgrImage image(kAzimuthColumns, kElevationRows);
     drawinterpolated(image, *skyline, colours);
-    if (!writepicture(image, options.interpolated)) status = kExitFailure;
+    if (!savepicture(image, options.interpolated)) status = kExitFailure;
   }
   if (!options.projection.empty()) {
     const ProjectionMap map(kProjectionSize, kProjectionSize);
     BgrImage image(kProjectionSize, kProjectionSize);
     drawprojection(image, map, *skyline, colours);
-    if (!writepicture(image, options.projection)) status = kExitFailure;
+    if (!savepicture(image, options.projection)) status = kExitFailure;
   }
   return true;
 }
@@ -146,6 +155,7 @@ int replaycommand(int argc, char **argv, int first) {
   if (!checkoutput(inputs, "--log", options->log, OutputKind::written)) return kExitFailure;
   for (const auto &[option, path] : pictureoutputs(*options))
     if (!checkoutput(inputs, option, *path, OutputKind::replaced)) return kExitFailure;
+  if (!checkhorizonoutput(inputs, "--horizon", options->horizon)) return kExitFailure;
 
   auto sky = std::make_unique<SkyState>();
   if (!loadsurvey(*sky, options->loadresume)) return kExitFailure;
@@ -157,7 +167,10 @@ int replaycommand(int argc, char **argv, int first) {
   if (!createlog(log, options->log)) return kExitFailure;
 
   int status = kExitOk;
-  SentenceStream stream(log.isopen() ? &log : nullptr);
+  // The statistics need to know which satellite systems were received: the
+  // tally reads the accepted sentences on their way to the log.
+  StreamTally tally(log.isopen() ? &log : nullptr);
+  SentenceStream stream(options->stats ? &tally : log.isopen() ? static_cast<LogSink *>(&log) : nullptr);
   std::string_view tick;
   while (reader.next(tick, options->chunk)) stream.tick(*sky, tick); // up to a read error, if any
   if (!reader.error().empty()) {
@@ -175,8 +188,8 @@ int replaycommand(int argc, char **argv, int first) {
     // The pictures as the redraw tick leaves them after the last sentence.
     auto images = std::make_unique<SkyImages>();
     repaintskyimages(*sky, *images);
-    if (!writepicture(images->coverage, options->coverage)) status = kExitFailure;
-    if (!writepicture(images->skyline, options->skyline)) status = kExitFailure;
+    if (!savepicture(images->coverage, options->coverage)) status = kExitFailure;
+    if (!savepicture(images->skyline, options->skyline)) status = kExitFailure;
   }
   bool incomplete = false;
   if (!options->interpolated.empty() || !options->projection.empty()) {
@@ -185,7 +198,9 @@ int replaycommand(int argc, char **argv, int first) {
       complain("interpolation refused: no unobserved cell has two observed neighbours, so the holes "
                "cannot be filled; survey longer and try again (interpolated pictures not written)");
   }
+  if (!writehorizonfile(*sky, options->horizon)) status = kExitFailure;
   if (options->summary) printsummary(*sky, stream.counters());
+  if (options->stats) printstats(*sky, sitelatitude(*sky, options->latitude), tally.systems());
   if (std::fflush(stdout) != 0) status = kExitFailure;
   if (incomplete && status == kExitOk) return kExitIncomplete;
   return status;

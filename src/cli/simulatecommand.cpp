@@ -96,6 +96,8 @@ int simulatecommand(int argc, char **argv, int first) {
   long long baud = 4800;
   const Option table[] = {
       realnumber("--hours", "a number of hours", 0.0, 24.0 * 365, simulation.hours),
+      {"--site", "rooftop or harbour",
+       [&simulation](std::string_view value) { return simulatedsitenamed(value, simulation.site); }},
       wholenumber("--seed", "a whole number", 0, std::numeric_limits<long long>::max(), simulation.seed),
       filename("--output", output),
       flag("--pty", pty),

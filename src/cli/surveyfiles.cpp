@@ -53,6 +53,13 @@ bool loadsurvey(SkyState &sky, const std::string &loadresume) {
   return true;
 }
 
+bool loadresumefile(SkyState &sky, const std::string &path) {
+  const LoadResult loaded = loadtoresume(sky, path);
+  if (loaded.outcome == LoadOutcome::loaded) return true;
+  complain(loaded.message);
+  return false;
+}
+
 bool createlog(FileLogSink &log, const std::string &logpath) {
   if (logpath.empty()) return true;
   if (const std::string error = log.create(logpath); !error.empty()) {

@@ -46,6 +46,10 @@ bool checkoutput(const InputFiles &inputs, std::string_view option, const std::s
 // survey starts empty.
 bool loadsurvey(SkyState &sky, const std::string &loadresume);
 
+// Loads a resume file that a command cannot do without: a file of the wrong
+// size is refused like an unreadable one. False after complaining.
+bool loadresumefile(SkyState &sky, const std::string &path);
+
 // Creates the log where asked; false after complaining.
 bool createlog(FileLogSink &log, const std::string &logpath);
 
