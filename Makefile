@@ -58,7 +58,10 @@ run: build
 	  --coverage out/coverage.bmp --skyline out/skyline.bmp \
 	  --interpolated out/interpolate.bmp --projection out/projection.bmp --palette \
 	  out/simulated-day.nmea
-	@echo "written to out/: simulated-day.nmea nmealog.txt survey.skl coverage.bmp skyline.bmp interpolate.bmp projection.bmp"
+	$(CLI) replay --stats --horizon out/horizon.csv out/simulated-day.nmea
+	$(CLI) horizon --load-resume out/survey.skl --out out/landscape/
+	$(CLI) report --out out/site-report.html out/simulated-day.nmea
+	@echo "written to out/: simulated-day.nmea nmealog.txt survey.skl coverage.bmp skyline.bmp interpolate.bmp projection.bmp horizon.csv landscape/ site-report.html"
 
 test: build build-asan build-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
