@@ -11,7 +11,8 @@ fi
 work=$(mktemp -d)
 server=""
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null
+  # Nothing reads the terminal: the simulator may be blocked writing to it.
+  [ -n "$server" ] && kill -KILL "$server" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,7 +27,7 @@ install -m 755 "$cli" "$work/zenitrax-cli"
 mkdir -m 777 "$work/out"
 asnobody() { (cd "$work/out" && setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/zenitrax-cli" "$@"); }
 
-"$cli" simulate --pty --baud 115200 >"$work/pty.txt" &
+"$cli" simulate --pty >"$work/pty.txt" 2>/dev/null &
 server=$!
 pty=""
 for _ in $(seq 50); do
