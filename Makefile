@@ -3,7 +3,7 @@
 # One line per need, so that each feature names what it brings in.
 APT_PACKAGES := cmake ninja-build g++ make libgtest-dev libbenchmark-dev imagemagick
 # The desktop window and its tests under a real X server.
-APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-dejavu-core xvfb xauth xdotool x11-utils
+APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-liberation2 xvfb xauth xdotool x11-utils
 BUILD := build
 ASAN_BUILD := build-asan
 CLI := $(BUILD)/src/cli/zenitrax-cli
