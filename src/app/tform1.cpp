@@ -105,7 +105,7 @@ void TForm1::createcontrols() {
   form->setMouseTracking(true);
   form->installEventFilter(this);
   // The indicator's gap narrowed so every caption fits the width its box was given.
-  form->setStyleSheet("QCheckBox { spacing: 3px; }");
+  form->setStyleSheet("QCheckBox { spacing: 2px; }");
   setCentralWidget(form);
   layout()->setSizeConstraint(QLayout::SetFixedSize); // the user cannot resize the window
 
