@@ -7,6 +7,7 @@ APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-liberat
 BUILD := build
 ASAN_BUILD := build-asan
 CLI := $(BUILD)/src/cli/zenitrax-cli
+APP := $(BUILD)/src/app/zenitrax
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps build build-asan run test bench clean
@@ -43,6 +44,14 @@ run: build
 	  --interpolated out/interpolate.bmp --projection out/projection.bmp --palette \
 	  out/simulated-day.nmea
 	@echo "written to out/: simulated-day.nmea nmealog.txt survey.skl coverage.bmp skyline.bmp interpolate.bmp projection.bmp"
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "starting the window on a simulated receiver (close it to end)"; \
+	  $(APP) --demo --survey-dir out; \
+	else \
+	  echo "no display: surveying the simulated receiver in the window offscreen for 40 s"; \
+	  $(APP) -platform offscreen --demo --survey-dir out --quit-after 40 --interpolate --screenshot out/window.png && \
+	  echo "written to out/: window.png"; \
+	fi
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -50,6 +59,8 @@ test: build build-asan
 
 bench: build
 	$(BUILD)/bench/zenitrax_bench
+	$(BUILD)/bench/zenitrax_window_bench
+	bench/window_process.sh $(APP) $(CLI) 60
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) out

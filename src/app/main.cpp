@@ -14,6 +14,18 @@
 #include "tform1.h"
 
 int main(int argc, char **argv) {
+  // Answered before any display is needed.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(zenitrax::app::kAppUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("zenitrax %s\n", ZENITRAX_VERSION);
+      return 0;
+    }
+  }
   QApplication application(argc, argv); // takes Qt's own options out of argv
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
@@ -21,14 +33,6 @@ int main(int argc, char **argv) {
   if (!options) {
     std::fprintf(stderr, "zenitrax: %s\n%s", error.c_str(), zenitrax::app::kAppUsage);
     return 2;
-  }
-  if (options->help) {
-    std::fputs(zenitrax::app::kAppUsage, stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::printf("zenitrax %s\n", ZENITRAX_VERSION);
-    return 0;
   }
 
   zenitrax::app::WindowSettings settings;

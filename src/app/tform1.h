@@ -61,6 +61,8 @@ public:
   const BgrImage &interpolatedimage() const { return interp_; }
   const BgrImage &projectionimage() const { return repro_; }
   const serial::SerialPort &port() const { return port_; }
+  // The survey itself, for benchmarks that need one without a receiver.
+  SkyState &surveyforbenchmarks() { return *sky_; }
   // The caption of a label as the program set it, lines split by a lone CR.
   static QString caption(const QLabel *label);
 
