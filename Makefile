@@ -4,6 +4,8 @@
 APT_PACKAGES := cmake ninja-build g++ make libgtest-dev libbenchmark-dev imagemagick
 # The desktop window and its tests under a real X server.
 APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-liberation2 xvfb xauth xdotool x11-utils
+# Site products: PNG pictures, the report's HTML check, and a real browser to render it.
+APT_PACKAGES += libpng-dev libxml2-dev chromium
 BUILD := build
 ASAN_BUILD := build-asan
 CLI := $(BUILD)/src/cli/zenitrax-cli

@@ -287,6 +287,18 @@ void TForm1::pollcom() {
   setcaption(Label1, std::to_string(count));
   if (sky_->positionoutofrange && caption(Label7).isEmpty()) setcaption(Label7, std::string(kPositionOutOfRange));
   if (port_.portlost() && !portlostreported_) reportlostport();
+  flushlog();
+}
+
+void TForm1::flushlog() {
+  // The log reaches the file about once a second, so a power cut costs at
+  // most that much of it; a failure (a full disk) is told when it happens.
+  if (!logging || !logflushclock_.hasExpired(1000)) return;
+  logflushclock_.start();
+  if (!log_.flush() && !logfailurereported_) {
+    logfailurereported_ = true;
+    notice(QString::fromStdString(log_.error()) + "\nThe survey goes on; the log stops here.");
+  }
 }
 
 void TForm1::Timer2Timer() {
@@ -348,6 +360,8 @@ void TForm1::CheckBox1Click(bool checked) {
         return;
       }
       logging = true;
+      logfailurereported_ = false;
+      logflushclock_.start();
     } else {
       logging = false;
       CheckBox1->setChecked(false); // runs this handler again, which finds nothing to do

@@ -4,6 +4,7 @@
 // controls; its handlers read controls, call the core and show what it returns.
 
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 
@@ -114,6 +115,7 @@ private:
   void reportlostport();
   void retrylostport();
   void autosave();
+  void flushlog();
 
   WindowSettings settings_;
 
@@ -139,6 +141,8 @@ private:
   bool interpolating_ = false;
   bool portlostreported_ = false;
   bool autosavefailurereported_ = false;
+  bool logfailurereported_ = false;
+  QElapsedTimer logflushclock_;
 
   // Controls, by their form names.
   ImageWidget *ImageSkyview = nullptr;

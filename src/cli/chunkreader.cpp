@@ -7,10 +7,17 @@
 #include <unistd.h>
 
 namespace zenitrax::cli {
+namespace {
+
+// Large enough that system calls cost little beside the parsing, small
+// enough to stay in the processor's cache while the ticks are cut from it.
+constexpr std::size_t kReadBlock = 256 * 1024;
+
+} // namespace
 
 ChunkReader::~ChunkReader() {
   for (const int fd : fds_)
-    if (fd > 0) ::close(fd);
+    if (fd != STDIN_FILENO) ::close(fd);
 }
 
 std::string ChunkReader::open(const std::vector<std::string> &paths) {
@@ -31,36 +38,36 @@ std::string ChunkReader::open(const std::vector<std::string> &paths) {
   return {};
 }
 
-bool ChunkReader::isinput(const std::string &path) const {
-  struct stat target {};
-  if (::stat(path.c_str(), &target) != 0) return false;
-  for (const int fd : fds_) {
-    struct stat input {};
-    if (::fstat(fd, &input) == 0 && input.st_dev == target.st_dev && input.st_ino == target.st_ino) return true;
+void ChunkReader::fill(std::size_t wanted) {
+  if (begin_ > 0) {
+    // Only the unfinished tick moves: less than one chunk.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
   }
-  return false;
-}
-
-bool ChunkReader::next(std::string &buffer, std::size_t size) {
-  buffer.resize(size);
-  std::size_t filled = 0;
-  while (filled < size && current_ < fds_.size()) {
-    const ssize_t got = ::read(fds_[current_], buffer.data() + filled, size - filled);
+  while (end_ < wanted && current_ < fds_.size()) {
+    if (buffer_.size() - end_ < kReadBlock) buffer_.resize(end_ + kReadBlock);
+    const ssize_t got = ::read(fds_[current_], buffer_.data() + end_, buffer_.size() - end_);
     if (got < 0) {
       if (errno == EINTR) continue;
       error_ = "cannot read \"" + paths_[current_] + "\": " + std::strerror(errno);
-      buffer.resize(filled);
       current_ = fds_.size();
-      return false;
+      return;
     }
     if (got == 0) {
       ++current_;
       continue;
     }
-    filled += static_cast<std::size_t>(got);
+    end_ += static_cast<std::size_t>(got);
   }
-  buffer.resize(filled);
-  return filled > 0;
+}
+
+bool ChunkReader::next(std::string_view &tick, std::size_t size) {
+  if (end_ - begin_ < size) fill(size);
+  const std::size_t handed = std::min(size, end_ - begin_);
+  tick = std::string_view(buffer_.data() + begin_, handed);
+  begin_ += handed;
+  return handed > 0;
 }
 
 } // namespace zenitrax::cli

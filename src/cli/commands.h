@@ -7,5 +7,7 @@ int replaycommand(int argc, char **argv, int first);
 int simulatecommand(int argc, char **argv, int first);
 int recordcommand(int argc, char **argv, int first);
 int portscommand(int argc, char **argv, int first);
+int horizoncommand(int argc, char **argv, int first);
+int reportcommand(int argc, char **argv, int first);
 
 } // namespace zenitrax::cli

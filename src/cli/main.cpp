@@ -18,12 +18,19 @@ constexpr const char *kUsage =
     "      --save-resume FILE    save the survey for resuming\n"
     "      --log FILE            write the accepted GSV, GLL and GGA sentences\n"
     "      --summary             print counts, SNR bounds and position\n"
-    "      --coverage FILE       write the coverage picture (BMP, red marks included)\n"
-    "      --skyline FILE        write the skyline picture (BMP)\n"
-    "      --interpolated FILE   complete the skyline and write it (BMP, 360 x 91)\n"
+    "      --coverage FILE       write the coverage picture (red marks included)\n"
+    "      --skyline FILE        write the skyline picture\n"
+    "      --interpolated FILE   complete the skyline and write it (360 x 91)\n"
     "      --projection FILE     write the completed skyline as a round sky view\n"
-    "                            (BMP, 200 x 200)\n"
+    "                            (200 x 200)\n"
+    "                            pictures are PNG for a FILE ending in .png, else BMP\n"
     "      --palette             draw those two in colour instead of grey\n"
+    "      --horizon FILE        write the site's horizon: FILE.csv (a table of every\n"
+    "                            azimuth), FILE.hrz (azimuth altitude lines) or DIR/\n"
+    "                            (a Stellarium landscape folder)\n"
+    "      --stats               print completeness, open sky and the worst sector\n"
+    "      --latitude DEG        the site's latitude for the completeness, when the\n"
+    "                            survey holds no position\n"
     "  record (--com N | --port PATH) [options]\n"
     "                            survey live from a receiver (4800 8N1) until\n"
     "                            interrupted or --duration ends\n"
@@ -33,15 +40,23 @@ constexpr const char *kUsage =
     "      --autosave SECONDS    default 600\n"
     "      --log FILE            write the accepted GSV, GLL and GGA sentences\n"
     "      --duration SECONDS    stop after this long\n"
+    "      --latitude DEG        the site's latitude for the completeness shown, until\n"
+    "                            the receiver gives a position\n"
     "  ports [--com N=PATH]...   list COM 1 to COM 8, their devices and availability\n"
     "  simulate [options]        write a synthetic receiver stream\n"
     "      --hours H             length of the stream (default 24)\n"
+    "      --site NAME           rooftop (default; 48 N, GPS and GLONASS) or harbour\n"
+    "                            (34 S, GPS, GLONASS and Galileo)\n"
     "      --seed N              random seed (default 1)\n"
     "      --output FILE         write to FILE instead of standard output\n"
     "      --pty                 serve it on a new pseudo-terminal instead, at the pace\n"
     "                            of a serial line; prints the device path and keeps\n"
     "                            the terminal open until interrupted\n"
-    "      --baud B              the pace of --pty (default 4800)\n";
+    "      --baud B              the pace of --pty (default 4800)\n"
+    "  horizon --load-resume FILE --out FILE\n"
+    "                            write the horizon of a saved survey (.csv, .hrz or DIR/)\n"
+    "  report (--load-resume FILE | LOG...) --out FILE [--latitude DEG]\n"
+    "                            write a one-file HTML site report\n";
 
 } // namespace
 
@@ -55,6 +70,8 @@ int main(int argc, char **argv) {
   if (command == "simulate") return zenitrax::cli::simulatecommand(argc, argv, 2);
   if (command == "record") return zenitrax::cli::recordcommand(argc, argv, 2);
   if (command == "ports") return zenitrax::cli::portscommand(argc, argv, 2);
+  if (command == "horizon") return zenitrax::cli::horizoncommand(argc, argv, 2);
+  if (command == "report") return zenitrax::cli::reportcommand(argc, argv, 2);
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
     return zenitrax::cli::kExitOk;

@@ -19,6 +19,12 @@ std::optional<double> parsereal(std::string_view text) {
   return value;
 }
 
+std::string formatbound(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc{} ? std::string(text, end) : std::string("?");
+}
+
 std::string latin1toutf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -34,15 +40,13 @@ std::string latin1toutf8(std::string_view text) {
   return out;
 }
 
-bool parsecommapping(const std::string &value, int &selected, std::map<int, std::string> &mapped) {
+bool parsecommapping(std::string_view value, int &selected, std::map<int, std::string> &mapped) {
   const std::size_t equals = value.find('=');
-  const auto number = parsecount(std::string_view(value).substr(0, equals));
-  if (!number || *number < 1 || *number > 8 || (equals != std::string::npos && equals + 1 == value.size())) {
-    complain("--com takes a port number 1 to 8, or N=PATH");
+  const auto number = parsecount(value.substr(0, equals));
+  if (!number || *number < 1 || *number > 8 || (equals != std::string_view::npos && equals + 1 == value.size()))
     return false;
-  }
-  if (equals == std::string::npos) selected = static_cast<int>(*number);
-  else mapped[static_cast<int>(*number)] = value.substr(equals + 1);
+  if (equals == std::string_view::npos) selected = static_cast<int>(*number);
+  else mapped[static_cast<int>(*number)] = std::string(value.substr(equals + 1));
   return true;
 }
 

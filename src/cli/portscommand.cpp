@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.h"
+#include "optiontable.h"
 #include "options.h"
 #include "porttable.h"
 #include "serialport.h"
@@ -13,16 +14,8 @@ namespace zenitrax::cli {
 int portscommand(int argc, char **argv, int first) {
   std::map<int, std::string> mapped;
   int selected = 0;
-  ArgumentList args(argc, argv, first);
-  while (args.more()) {
-    const std::string arg(args.take());
-    const auto value = args.value();
-    if (arg != "--com" || !value) {
-      complain("ports takes only --com N=PATH");
-      return kExitUsage;
-    }
-    if (!parsecommapping(*value, selected, mapped)) return kExitUsage;
-  }
+  const Option options[] = {comoption(selected, mapped)};
+  if (!parseoptions("ports", options, argc, argv, first)) return kExitUsage;
   const serial::PortTable table = serial::PortTable::discover(mapped);
   serial::TermiosComm comm;
   serial::SerialPort probe(comm, [&table](int port) { return table.path(port); });

@@ -2,19 +2,24 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "commands.h"
+#include "completeness/completionforecast.h"
+#include "completeness/streamtally.h"
 #include "nmea/framing.h"
 #include "nmea/nmealog.h"
 #include "nmea/polldriver.h"
+#include "optiontable.h"
 #include "options.h"
 #include "porttable.h"
 #include "serialport.h"
 #include "signals.h"
+#include "siteproducts.h"
 #include "surveyfiles.h"
 #include "termioscomm.h"
 
@@ -32,47 +37,25 @@ struct RecordOptions {
   long long autosave = 600;  // [s]
   std::string log;
   std::optional<double> duration; // [s]
+  std::optional<double> latitude; // [deg]
 };
+
+// Seconds beyond this would overflow the clock's arithmetic (nanoseconds in 64 bits).
+constexpr long long kMaxAutosave = 365LL * 24 * 3600;
 
 std::optional<RecordOptions> parse(int argc, char **argv, int first) {
   RecordOptions options;
-  ArgumentList args(argc, argv, first);
-  while (args.more()) {
-    const std::string arg(args.take());
-    const auto value = args.value();
-    if (!value) {
-      complain(arg + " needs a value");
-      return std::nullopt;
-    }
-    if (arg == "--com") {
-      if (!parsecommapping(*value, options.com, options.mapped)) return std::nullopt;
-    } else if (arg == "--port") {
-      options.port = *value;
-    } else if (arg == "--load-resume") {
-      options.loadresume = *value;
-    } else if (arg == "--save-resume") {
-      options.saveresume = *value;
-    } else if (arg == "--autosave") {
-      const auto seconds = parsecount(*value);
-      if (!seconds || *seconds < 1) {
-        complain("--autosave takes a number of seconds from 1 on");
-        return std::nullopt;
-      }
-      options.autosave = *seconds;
-    } else if (arg == "--log") {
-      options.log = *value;
-    } else if (arg == "--duration") {
-      const auto seconds = parsereal(*value);
-      if (!seconds || !(*seconds >= 0.0)) {
-        complain("--duration takes a number of seconds");
-        return std::nullopt;
-      }
-      options.duration = *seconds;
-    } else {
-      complain("unknown record option " + arg);
-      return std::nullopt;
-    }
-  }
+  const Option table[] = {
+      comoption(options.com, options.mapped),
+      filename("--port", options.port),
+      filename("--load-resume", options.loadresume),
+      filename("--save-resume", options.saveresume),
+      wholenumber("--autosave", "a number of seconds", 1, kMaxAutosave, options.autosave),
+      filename("--log", options.log),
+      realnumber("--duration", "a number of seconds", 0.0, std::numeric_limits<double>::infinity(), options.duration),
+      latitudeoption(options.latitude),
+  };
+  if (!parseoptions("record", table, argc, argv, first)) return std::nullopt;
   if (options.com == 0 && options.port.empty()) {
     if (options.mapped.size() == 1) {
       options.com = options.mapped.begin()->first; // --com N=PATH alone picks N
@@ -88,11 +71,13 @@ std::optional<RecordOptions> parse(int argc, char **argv, int first) {
   return options;
 }
 
-void printstatus(const PollDriver &driver, const SentenceStream &stream, const SkyState &sky) {
-  std::fprintf(stderr, "\r%llu characters, %llu sentences, %d in view  %s %s\x1b[K",
+void printstatus(const PollDriver &driver, const SentenceStream &stream, const SkyState &sky, const FileLogSink &log,
+                 const std::string &completeness) {
+  std::fprintf(stderr, "\r%llu characters, %llu sentences, %d in view  %s %s  %s%s\x1b[K",
                static_cast<unsigned long long>(driver.totalcharacters()),
                static_cast<unsigned long long>(stream.counters().sentences), sky.satsinview,
-               latin1toutf8(sky.latitudetext).c_str(), latin1toutf8(sky.longitudetext).c_str());
+               latin1toutf8(sky.latitudetext).c_str(), latin1toutf8(sky.longitudetext).c_str(), completeness.c_str(),
+               log.error().empty() ? "" : "  LOG STOPPED (write error)");
 }
 
 } // namespace
@@ -108,9 +93,16 @@ int recordcommand(int argc, char **argv, int first) {
                                                            (device.empty() ? "no device" : device) + ")"
                                                      : device;
 
+  // Every check comes before any output is opened: a refused run leaves the
+  // files of another run (or of yesterday) as they are.
+  InputFiles inputs;
+  inputs.add("the port \"" + device + "\"", device);
+  if (!checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)) return kExitFailure;
+  inputs.add("--load-resume \"" + options->loadresume + "\"", options->loadresume);
+  if (!checkoutput(inputs, "--log", options->log, OutputKind::written)) return kExitFailure;
+
   auto sky = std::make_unique<SkyState>();
-  FileLogSink log;
-  if (!opensurveyfiles(*sky, options->loadresume, log, options->log)) return kExitFailure;
+  if (!loadsurvey(*sky, options->loadresume)) return kExitFailure;
 
   serial::TermiosComm comm;
   serial::SerialPort port(comm, [&device](int) { return device; });
@@ -119,19 +111,43 @@ int recordcommand(int argc, char **argv, int first) {
     complain("cannot open " + portname + ": it is missing or in use");
     return kExitFailure;
   }
+  FileLogSink log;
+  if (!createlog(log, options->log)) {
+    port.closecom();
+    return kExitFailure;
+  }
 
   catchstopsignals();
-  SentenceStream stream(log.isopen() ? &log : nullptr);
+  const auto start = Clock::now();
+  // The tally tells the status line which satellite systems arrive.
+  StreamTally tally(log.isopen() ? &log : nullptr);
+  SentenceStream stream(&tally);
   PollDriver driver(*sky, stream);
+  CompletionForecast forecast;
+  auto completeness = [&]() {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return completenessstatus(*sky, sitelatitude(*sky, options->latitude), tally.systems(), forecast, seconds);
+  };
   int status = kExitOk;
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  const auto start = Clock::now();
   auto lastsave = start;
   auto laststatus = start;
   auto lastreopen = start;
+  auto lastflush = start;
   bool lost = false;
+  bool logfailed = false;
 
+  // The log reaches the disk every second, so a power cut or a kill loses
+  // about a second of it; a failure is told at once and the survey goes on.
+  auto flushlog = [&]() {
+    if (!log.isopen() || logfailed || log.flush(true)) return;
+    logfailed = true;
+    status = kExitFailure;
+    if (terminal) std::fputc('\n', stderr);
+    complain(log.error() + "; the log stops here, the survey goes on");
+  };
   auto save = [&]() {
+    flushlog();
     if (!savesurvey(*sky, options->saveresume)) status = kExitFailure;
   };
   auto keepgoing = [&]() {
@@ -145,6 +161,9 @@ int recordcommand(int argc, char **argv, int first) {
       lost = true;
       if (terminal) std::fputc('\n', stderr);
       complain(portname + " stopped answering; the survey so far is kept; trying to reopen it");
+      // The stream ended here: the sentence still waiting for the next "$"
+      // counts now, and what the reopened port sends starts afresh.
+      stream.finish(*sky);
       port.portopen = false;
       port.closecom();
       lastreopen = now;
@@ -159,13 +178,17 @@ int recordcommand(int argc, char **argv, int first) {
         port.portopen = false;
       }
     }
+    if (now - lastflush >= std::chrono::seconds(1)) {
+      lastflush = now;
+      flushlog();
+    }
     if (now - lastsave >= std::chrono::seconds(options->autosave)) {
       lastsave = now;
       save();
     }
     if (terminal && now - laststatus >= std::chrono::seconds(2)) {
       laststatus = now;
-      printstatus(driver, stream, *sky);
+      printstatus(driver, stream, *sky, log, completeness());
     }
   };
   runpolling(driver, port, keepgoing, aftertick);
@@ -173,11 +196,12 @@ int recordcommand(int argc, char **argv, int first) {
   // What is left of the stream counts as a last sentence, as at the end of a replay.
   stream.finish(*sky);
   if (terminal) {
-    printstatus(driver, stream, *sky);
+    printstatus(driver, stream, *sky, log, completeness());
     std::fputc('\n', stderr);
   }
   if (port.portisopen()) port.closecom();
-  if (const std::string error = log.close(); !error.empty()) {
+  flushlog();
+  if (const std::string error = log.close(); !error.empty() && !logfailed) {
     complain(error);
     status = kExitFailure;
   }

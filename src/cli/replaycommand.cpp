@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chunkreader.h"
-#include "display/bmpfile.h"
+#include "completeness/streamtally.h"
 #include "display/palette.h"
 #include "display/skyimages.h"
 #include "interpolation/completeskyline.h"
@@ -14,7 +14,11 @@
 #include "commands.h"
 #include "nmea/framing.h"
 #include "nmea/nmealog.h"
+#include "optiontable.h"
 #include "options.h"
+#include "png/picturefile.h"
+#include "siteproducts.h"
+#include "sky/numbertext.h"
 #include "surveyfiles.h"
 #include "sky/skystate.h"
 
@@ -33,59 +37,44 @@ struct ReplayOptions {
   std::string interpolated;
   std::string projection;
   bool palette = false;
+  std::string horizon;
+  bool stats = false;
+  std::optional<double> latitude; // [deg]
   std::vector<std::string> inputs;
 };
 
-// Options that take a file name.
-const std::pair<std::string_view, std::string ReplayOptions::*> kFileOptions[] = {
-    {"--load-resume", &ReplayOptions::loadresume}, {"--save-resume", &ReplayOptions::saveresume},
-    {"--log", &ReplayOptions::log},                {"--coverage", &ReplayOptions::coverage},
-    {"--skyline", &ReplayOptions::skyline},        {"--interpolated", &ReplayOptions::interpolated},
-    {"--projection", &ReplayOptions::projection},
-};
+// The largest tick: a tick is one poll of the receiver, never a whole file.
+constexpr long long kMaxChunk = 16LL << 20;
 
 std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
   ReplayOptions options;
-  ArgumentList args(argc, argv, first);
-  while (args.more()) {
-    const std::string_view arg = args.take();
-    auto needvalue = [&](std::string &target) {
-      const auto value = args.value();
-      if (!value) {
-        complain(std::string(arg) + " needs a value");
-        return false;
-      }
-      target = *value;
-      return true;
-    };
-    if (arg == "--chunk") {
-      std::string text;
-      if (!needvalue(text)) return std::nullopt;
-      const auto bytes = parsecount(text);
-      if (!bytes || *bytes < 1 || *bytes > (1LL << 30)) {
-        complain("--chunk takes a byte count from 1 to 1073741824");
-        return std::nullopt;
-      }
-      options.chunk = static_cast<std::size_t>(*bytes);
-    } else if (const auto path = std::find_if(std::begin(kFileOptions), std::end(kFileOptions),
-                                              [&](const auto &option) { return option.first == arg; });
-               path != std::end(kFileOptions)) {
-      if (!needvalue(options.*(path->second))) return std::nullopt;
-    } else if (arg == "--lowest-snr") {
-      std::string text;
-      if (!needvalue(text)) return std::nullopt;
-      options.lowestsnr = text;
-    } else if (arg == "--palette") {
-      options.palette = true;
-    } else if (arg == "--summary") {
-      options.summary = true;
-    } else if (arg == "-" || !arg.starts_with("-")) {
-      options.inputs.emplace_back(arg);
-    } else {
-      complain("unknown replay option " + std::string(arg));
-      return std::nullopt;
-    }
-  }
+  const Option table[] = {
+      wholenumber("--chunk", "a byte count", 1, kMaxChunk, options.chunk),
+      filename("--load-resume", options.loadresume),
+      {"--lowest-snr", "a whole number from 1 to 49",
+       [&options](std::string_view value) {
+         const auto entry = texttoint(value);
+         if (!entry || *entry < 1 || *entry > 49) return false;
+         options.lowestsnr = std::string(value);
+         return true;
+       }},
+      filename("--save-resume", options.saveresume),
+      filename("--log", options.log),
+      flag("--summary", options.summary),
+      filename("--coverage", options.coverage),
+      filename("--skyline", options.skyline),
+      filename("--interpolated", options.interpolated),
+      filename("--projection", options.projection),
+      flag("--palette", options.palette),
+      horizonoption("--horizon", options.horizon),
+      flag("--stats", options.stats),
+      latitudeoption(options.latitude),
+  };
+  const auto addinput = [&options](std::string_view input) {
+    options.inputs.emplace_back(input);
+    return true;
+  };
+  if (!parseoptions("replay", table, argc, argv, first, addinput)) return std::nullopt;
   if (options.inputs.empty()) {
     complain("replay needs at least one LOG (\"-\" for standard input)");
     return std::nullopt;
@@ -93,9 +82,18 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
   return options;
 }
 
-bool writepicture(const BgrImage &image, const std::string &path) {
+// Every picture option with its file, for the checks before the run.
+std::vector<std::pair<std::string_view, const std::string *>> pictureoutputs(const ReplayOptions &options) {
+  return {{"--coverage", &options.coverage},
+          {"--skyline", &options.skyline},
+          {"--interpolated", &options.interpolated},
+          {"--projection", &options.projection}};
+}
+
+// PNG for a name ending in ".png", BMP otherwise.
+bool savepicture(const BgrImage &image, const std::string &path) {
   if (path.empty()) return true;
-  const FileResult written = writebmp(image, path);
+  const FileResult written = writepicture(image, path);
   if (!written.ok) complain(written.message);
   return written.ok;
 }
@@ -110,13 +108,13 @@ bool interpolate(const SkyState &sky, const ReplayOptions &options, int &status)
   if (!options.interpolated.empty()) {
     BgrImage image(kAzimuthColumns, kElevationRows);
     drawinterpolated(image, *skyline, colours);
-    if (!writepicture(image, options.interpolated)) status = kExitFailure;
+    if (!savepicture(image, options.interpolated)) status = kExitFailure;
   }
   if (!options.projection.empty()) {
     const ProjectionMap map(kProjectionSize, kProjectionSize);
     BgrImage image(kProjectionSize, kProjectionSize);
     drawprojection(image, map, *skyline, colours);
-    if (!writepicture(image, options.projection)) status = kExitFailure;
+    if (!savepicture(image, options.projection)) status = kExitFailure;
   }
   return true;
 }
@@ -140,27 +138,40 @@ int replaycommand(int argc, char **argv, int first) {
   const auto options = parse(argc, argv, first);
   if (!options) return kExitUsage;
 
-  // Everything that can stop the run does so before the first sentence.
+  // Everything that can stop the run does so before the first sentence, and
+  // before any output is touched.
   ChunkReader reader;
   if (const std::string error = reader.open(options->inputs); !error.empty()) {
     complain(error);
     return kExitFailure;
   }
-  if (!options->log.empty() && reader.isinput(options->log)) {
-    complain("the log \"" + options->log + "\" is also an input: it would be overwritten before it is read");
-    return kExitFailure;
-  }
+  InputFiles inputs;
+  for (std::size_t i = 0; i < reader.fds().size(); ++i) inputs.add("LOG \"" + reader.paths()[i] + "\"", reader.fds()[i]);
+  // The survey may be saved back where it was loaded from: the load is
+  // complete before the save, which replaces the file only once written.
+  if (!checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)) return kExitFailure;
+  inputs.add("--load-resume \"" + options->loadresume + "\"", options->loadresume);
+  if (!checkoutput(inputs, "--log", options->log, OutputKind::written)) return kExitFailure;
+  for (const auto &[option, path] : pictureoutputs(*options))
+    if (!checkoutput(inputs, option, *path, OutputKind::replaced)) return kExitFailure;
+  if (!checkhorizonoutput(inputs, "--horizon", options->horizon)) return kExitFailure;
+
   auto sky = std::make_unique<SkyState>();
+  if (!loadsurvey(*sky, options->loadresume)) return kExitFailure;
+  if (options->lowestsnr) {
+    [[maybe_unused]] const bool applied = applylowestsnrentry(*sky, *options->lowestsnr);
+    assert(applied && "the option table takes only what the entry field takes");
+  }
   FileLogSink log;
-  if (!opensurveyfiles(*sky, options->loadresume, log, options->log)) return kExitFailure;
-  if (options->lowestsnr && !applylowestsnrentry(*sky, *options->lowestsnr))
-    complain("--lowest-snr \"" + *options->lowestsnr + "\" is not a whole number from 1 to 49; ignored");
+  if (!createlog(log, options->log)) return kExitFailure;
 
   int status = kExitOk;
-  SentenceStream stream(log.isopen() ? &log : nullptr);
-  std::string chunk;
-  while (reader.next(chunk, options->chunk)) stream.tick(*sky, chunk);
-  if (!chunk.empty()) stream.tick(*sky, chunk); // what arrived before a read error
+  // The statistics need to know which satellite systems were received: the
+  // tally reads the accepted sentences on their way to the log.
+  StreamTally tally(log.isopen() ? &log : nullptr);
+  SentenceStream stream(options->stats ? &tally : log.isopen() ? static_cast<LogSink *>(&log) : nullptr);
+  std::string_view tick;
+  while (reader.next(tick, options->chunk)) stream.tick(*sky, tick); // up to a read error, if any
   if (!reader.error().empty()) {
     complain(reader.error() + "; the survey keeps what was read before");
     status = kExitFailure;
@@ -176,8 +187,8 @@ int replaycommand(int argc, char **argv, int first) {
     // The pictures as the redraw tick leaves them after the last sentence.
     auto images = std::make_unique<SkyImages>();
     repaintskyimages(*sky, *images);
-    if (!writepicture(images->coverage, options->coverage)) status = kExitFailure;
-    if (!writepicture(images->skyline, options->skyline)) status = kExitFailure;
+    if (!savepicture(images->coverage, options->coverage)) status = kExitFailure;
+    if (!savepicture(images->skyline, options->skyline)) status = kExitFailure;
   }
   bool incomplete = false;
   if (!options->interpolated.empty() || !options->projection.empty()) {
@@ -186,7 +197,9 @@ int replaycommand(int argc, char **argv, int first) {
       complain("interpolation refused: no unobserved cell has two observed neighbours, so the holes "
                "cannot be filled; survey longer and try again (interpolated pictures not written)");
   }
+  if (!writehorizonfile(*sky, options->horizon)) status = kExitFailure;
   if (options->summary) printsummary(*sky, stream.counters());
+  if (options->stats) printstats(*sky, sitelatitude(*sky, options->latitude), tally.systems());
   if (std::fflush(stdout) != 0) status = kExitFailure;
   if (incomplete && status == kExitOk) return kExitIncomplete;
   return status;

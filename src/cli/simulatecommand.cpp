@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 
 #include "commands.h"
+#include "optiontable.h"
 #include "options.h"
 #include "signals.h"
 #include "simulation/receiversim.h"
@@ -92,46 +94,16 @@ int simulatecommand(int argc, char **argv, int first) {
   std::string output;
   bool pty = false;
   long long baud = 4800;
-  ArgumentList args(argc, argv, first);
-  while (args.more()) {
-    const std::string arg(args.take());
-    if (arg == "--pty") {
-      pty = true;
-      continue;
-    }
-    const auto value = args.value();
-    if (!value) {
-      complain(arg + " needs a value");
-      return kExitUsage;
-    }
-    if (arg == "--hours") {
-      const auto hours = parsereal(*value);
-      if (!hours || !(*hours >= 0.0 && *hours <= 24.0 * 365)) {
-        complain("--hours takes a number of hours from 0 to 8760");
-        return kExitUsage;
-      }
-      simulation.hours = *hours;
-    } else if (arg == "--seed") {
-      const auto seed = parsecount(*value);
-      if (!seed) {
-        complain("--seed takes a whole number");
-        return kExitUsage;
-      }
-      simulation.seed = static_cast<std::uint64_t>(*seed);
-    } else if (arg == "--output") {
-      output = *value;
-    } else if (arg == "--baud") {
-      const auto rate = parsecount(*value);
-      if (!rate || *rate < 300 || *rate > 4000000) {
-        complain("--baud takes a rate from 300 to 4000000");
-        return kExitUsage;
-      }
-      baud = *rate;
-    } else {
-      complain("unknown simulate option " + arg);
-      return kExitUsage;
-    }
-  }
+  const Option table[] = {
+      realnumber("--hours", "a number of hours", 0.0, 24.0 * 365, simulation.hours),
+      {"--site", "rooftop or harbour",
+       [&simulation](std::string_view value) { return simulatedsitenamed(value, simulation.site); }},
+      wholenumber("--seed", "a whole number", 0, std::numeric_limits<long long>::max(), simulation.seed),
+      filename("--output", output),
+      flag("--pty", pty),
+      wholenumber("--baud", "a rate", 300, 4000000, baud),
+  };
+  if (!parseoptions("simulate", table, argc, argv, first)) return kExitUsage;
 
   if (pty) {
     if (!output.empty()) {

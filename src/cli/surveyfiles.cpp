@@ -1,24 +1,70 @@
 #include "surveyfiles.h"
 
+#include <sys/stat.h>
+
+#include "io/atomicwrite.h"
 #include "options.h"
 #include "sky/resumefile.h"
 
 namespace zenitrax::cli {
 
-bool opensurveyfiles(SkyState &sky, const std::string &loadresume, FileLogSink &log, const std::string &logpath) {
-  if (!loadresume.empty()) {
-    const LoadResult loaded = loadtoresume(sky, loadresume);
-    if (loaded.outcome == LoadOutcome::unreadable) {
-      complain(loaded.message);
-      return false;
-    }
-    if (loaded.outcome == LoadOutcome::wrongsize) complain(loaded.message + "; survey starts empty");
+void InputFiles::add(std::string name, int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) inputs_.push_back({std::move(name), info.st_dev, info.st_ino});
+}
+
+void InputFiles::add(std::string name, const std::string &path) {
+  struct stat info {};
+  if (!path.empty() && ::stat(path.c_str(), &info) == 0) inputs_.push_back({std::move(name), info.st_dev, info.st_ino});
+}
+
+std::string InputFiles::match(const std::string &path) const {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  for (const Identity &input : inputs_)
+    if (input.device == info.st_dev && input.inode == info.st_ino) return input.name;
+  return {};
+}
+
+bool checkoutput(const InputFiles &inputs, std::string_view option, const std::string &path, OutputKind kind) {
+  if (path.empty()) return true;
+  if (const std::string input = inputs.match(path); !input.empty()) {
+    complain("the " + std::string(option) + " file \"" + path + "\" is also an input (" + input +
+             "): it would be overwritten; nothing written");
+    return false;
   }
-  if (!logpath.empty()) {
-    if (const std::string error = log.create(logpath); !error.empty()) {
-      complain(error);
+  if (kind == OutputKind::replaced) {
+    if (const FileResult usable = checksavetarget(path); !usable.ok) {
+      complain(usable.message);
       return false;
     }
+  }
+  return true;
+}
+
+bool loadsurvey(SkyState &sky, const std::string &loadresume) {
+  if (loadresume.empty()) return true;
+  const LoadResult loaded = loadtoresume(sky, loadresume);
+  if (loaded.outcome == LoadOutcome::unreadable) {
+    complain(loaded.message);
+    return false;
+  }
+  if (loaded.outcome == LoadOutcome::wrongsize) complain(loaded.message + "; survey starts empty");
+  return true;
+}
+
+bool loadresumefile(SkyState &sky, const std::string &path) {
+  const LoadResult loaded = loadtoresume(sky, path);
+  if (loaded.outcome == LoadOutcome::loaded) return true;
+  complain(loaded.message);
+  return false;
+}
+
+bool createlog(FileLogSink &log, const std::string &logpath) {
+  if (logpath.empty()) return true;
+  if (const std::string error = log.create(logpath); !error.empty()) {
+    complain(error);
+    return false;
   }
   return true;
 }

@@ -2,17 +2,56 @@
 // The files around a survey run, shared by replay and record.
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "nmea/nmealog.h"
 #include "sky/skystate.h"
 
 namespace zenitrax::cli {
 
-// Loads the resume file and creates the log, where asked: the steps that
-// stop a run before its first sentence. Returns false after complaining. A
-// file of the wrong size is no resume file: warned about, and the survey
-// starts empty.
-bool opensurveyfiles(SkyState &sky, const std::string &loadresume, FileLogSink &log, const std::string &logpath);
+// The files a run reads, known by device and inode, so that an output that
+// would overwrite one is recognised however its name is spelt.
+class InputFiles {
+public:
+  // An input already open.
+  void add(std::string name, int fd);
+  // An input named by its path; nothing when it does not exist (yet).
+  void add(std::string name, const std::string &path);
+  // The name of the input that path is, or "" when it is none of them.
+  std::string match(const std::string &path) const;
+
+private:
+  struct Identity {
+    std::string name;
+    unsigned long long device;
+    unsigned long long inode;
+  };
+  std::vector<Identity> inputs_;
+};
+
+enum class OutputKind {
+  replaced, // saved whole beside the target and renamed over it: a regular file only
+  written,  // written in place (the log): a device or FIFO is fine
+};
+
+// Refuses (false, after complaining) an output that is one of the inputs, or
+// a replaced one whose target is not a regular file. Call it for every output
+// before anything is written. An empty path is no output.
+bool checkoutput(const InputFiles &inputs, std::string_view option, const std::string &path, OutputKind kind);
+
+// Loads the resume file where asked: false after complaining when it cannot
+// be read. A file of the wrong size is no resume file: warned about, and the
+// survey starts empty.
+bool loadsurvey(SkyState &sky, const std::string &loadresume);
+
+// Loads a resume file that a command cannot do without: a file of the wrong
+// size is refused like an unreadable one. False after complaining.
+bool loadresumefile(SkyState &sky, const std::string &path);
+
+// Creates the log where asked; false after complaining.
+bool createlog(FileLogSink &log, const std::string &logpath);
 
 // Saves the resume file where asked; false after complaining.
 bool savesurvey(const SkyState &sky, const std::string &saveresume);

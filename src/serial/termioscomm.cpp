@@ -185,11 +185,12 @@ bool TermiosComm::clearcommerror(CommHandle handle, std::uint32_t &errors, ComSt
   const auto line = lines_.find(fd);
   if (line == lines_.end()) return false;
   // A hung-up line (an unplugged adapter, a closed pseudo-terminal master)
-  // has nothing valid to report.
+  // has nothing valid to report, once the characters it still holds are read.
   pollfd state{fd, POLLIN, 0};
-  if (::poll(&state, 1, 0) < 0 || (state.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+  if (::poll(&state, 1, 0) < 0 || (state.revents & POLLNVAL) != 0) return false;
   int waiting = 0;
   if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting < 0) return false;
+  if ((state.revents & (POLLHUP | POLLERR)) != 0 && waiting == 0) return false;
   stat.cbInQue = static_cast<std::uint32_t>(waiting);
   errors = 0;
   LineErrorCounts now;

@@ -100,11 +100,16 @@ TEST_F(Window, StartsAsTheFormDescribesIt) {
         const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
         EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), text.width());
       }
-      if (auto *button = qobject_cast<QPushButton *>(control))
+      if (auto *button = qobject_cast<QPushButton *>(control)) {
         EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, row.width);
+      }
     }
-    if (control != w.control<QWidget>("ComboBox1")) EXPECT_EQ(control->toolTip(), QString::fromLatin1(row.hint));
-    if (auto *label = qobject_cast<QLabel *>(control)) EXPECT_EQ(TForm1::caption(label), QString::fromLatin1(row.caption));
+    if (control != w.control<QWidget>("ComboBox1")) {
+      EXPECT_EQ(control->toolTip(), QString::fromLatin1(row.hint));
+    }
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+      EXPECT_EQ(TForm1::caption(label), QString::fromLatin1(row.caption));
+    }
   }
   // The caption beside the count ends before the count begins.
   auto *counttitle = w.control<QLabel>("StaticText20");

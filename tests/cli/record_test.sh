@@ -66,6 +66,19 @@ check "lost port reported and survey saved" $?
 "$cli" replay --load-resume "$work/lost.skl" --summary /dev/null >"$work/lost.txt" && grep -q '^maxcoverage: [1-9]' "$work/lost.txt"
 check "saved survey holds data" $?
 
+# The last sentence before a hang-up waits for a "$" that never comes: it still
+# counts, so the survey and log equal a replay of everything the port sent.
+serve --hours 0.002 --seed 16 --baud 115200
+"$cli" record --port "$pty" --save-resume "$work/hup.skl" --log "$work/hup.log" --duration 3 2>"$work/err.txt" &
+recorder=$!
+pids+=($recorder)
+sleep 1.5
+kill "$server"
+wait "$recorder"
+"$cli" simulate --hours 0.002 --seed 16 | "$cli" replay --save-resume "$work/hup-replay.skl" --log "$work/hup-replay.log" -
+grep -q 'stopped answering' "$work/err.txt" && cmp "$work/hup.log" "$work/hup-replay.log" && cmp "$work/hup.skl" "$work/hup-replay.skl"
+check "no sentence is lost when the port hangs up" $?
+
 # A port that cannot be opened: exit 1 with a message.
 "$cli" record --port /nonexistent/tty --duration 1 2>"$work/err.txt"
 [ $? -eq 1 ] && grep -q '/nonexistent/tty' "$work/err.txt"
@@ -73,6 +86,51 @@ check "missing port is an error" $?
 "$cli" record --com 9 2>/dev/null
 [ $? -eq 2 ]
 check "port number out of range is a usage error" $?
+
+# A refused record leaves an existing log as it was.
+printf 'yesterday\r\n' >"$work/kept.log"
+"$cli" record --port /nonexistent/tty --log "$work/kept.log" --duration 1 2>/dev/null
+[ $? -eq 1 ] && [ "$(cat "$work/kept.log")" = $'yesterday\r' ]
+check "a refused record keeps the log it names" $?
+
+# A log that is also the survey to load is refused before anything is written.
+cp "$work/lost.skl" "$work/input.skl"
+serve --hours 1 --seed 14 --baud 4800
+"$cli" record --port "$pty" --load-resume "$work/input.skl" --log "$work/input.skl" --duration 1 2>"$work/err.txt"
+[ $? -eq 1 ] && cmp -s "$work/lost.skl" "$work/input.skl" && grep -q 'also an input' "$work/err.txt"
+check "record refuses a log that is its resume file" $?
+
+# The log reaches the file within about a second, even at 4800 baud where a
+# 4 KiB buffer would take nine; a second record with the same log is refused
+# and leaves the running one's log whole; SIGKILL loses only the last second.
+"$cli" record --port "$pty" --log "$work/shared.log" 2>"$work/first.txt" &
+first=$!
+pids+=($first)
+serve --hours 1 --seed 15 --baud 4800
+sleep 2.5
+"$cli" record --port "$pty" --log "$work/shared.log" --duration 1 2>"$work/second.txt"
+[ $? -eq 1 ] && grep -q 'another run' "$work/second.txt"
+check "a second record on the same log is refused" $?
+[ -s "$work/shared.log" ] && [ "$(tail -c 2 "$work/shared.log" | od -An -c | tr -d ' ')" = '\r\n' ]
+check "the log is on file after two seconds, in whole lines" $?
+kill -KILL "$first"
+{ wait "$first"; } 2>/dev/null
+! tr -d '\r\n[:print:]' <"$work/shared.log" | grep -q . && "$cli" replay --summary "$work/shared.log" >"$work/shared.txt" &&
+  grep -q '^checksum_failures: 0$' "$work/shared.txt"
+check "the log after SIGKILL holds no NUL and no damaged sentence" $?
+
+# A log that cannot be written (disk full) is told at once; the survey goes on.
+"$cli" record --port "$pty" --log /dev/full --save-resume "$work/full.skl" --duration 4 2>"$work/err.txt" &
+recorder=$!
+pids+=($recorder)
+sleep 2.5
+grep -q 'cannot write log "/dev/full"' "$work/err.txt"
+check "a log write error is reported while recording" $?
+wait "$recorder"
+[ $? -eq 1 ] && [ "$(grep -c 'cannot write log' "$work/err.txt")" -eq 1 ] && [ "$(stat -c %s "$work/full.skl")" = 262088 ]
+check "record ends with status 1 and the survey saved" $?
+"$cli" replay --load-resume "$work/full.skl" --summary /dev/null | grep -q '^maxcoverage: [1-9]'
+check "the survey went on after the log failed" $?
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

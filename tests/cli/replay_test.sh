@@ -27,6 +27,16 @@ check "stdin replay exits 0" $?
 diff -u "$data/small.summary" "$work/stdin.txt"
 check "one-byte chunks give the same summary" $?
 
+# Ticks of any size, across the boundary of two inputs and from a pipe, give
+# the same survey and log.
+head -c 1001 "$data/small.nmea" >"$work/part1.nmea"
+tail -c +1002 "$data/small.nmea" >"$work/part2.nmea"
+for chunk in 7 4096 16777216; do
+  cat "$work/part2.nmea" | "$cli" replay --summary --chunk "$chunk" --log "$work/parts.log" "$work/part1.nmea" - >"$work/parts.txt" &&
+    diff -q "$data/small.summary" "$work/parts.txt" >/dev/null && cmp -s "$data/small.log" "$work/parts.log"
+  check "--chunk $chunk over two inputs gives the same survey and log" $?
+done
+
 # Resume: load, replay again, counts double; --lowest-snr applies after the load.
 "$cli" replay --load-resume "$work/s.skl" --lowest-snr 20 --summary --save-resume "$work/s2.skl" "$data/small.nmea" >"$work/resumed.txt"
 check "resumed replay exits 0" $?
@@ -48,6 +58,44 @@ cp "$data/small.nmea" "$work/precious.nmea"
 "$cli" replay --log "$work/precious.nmea" "$work/precious.nmea" 2>"$work/err.txt"
 [ $? -eq 1 ] && cmp -s "$data/small.nmea" "$work/precious.nmea" && grep -q 'also an input' "$work/err.txt"
 check "a log that is also an input is refused, the input kept" $?
+
+# Every output that is an input is refused before anything is written, however
+# it is spelt (another path, a hard link), and the input is kept.
+"$cli" replay --save-resume "$work/base.skl" "$data/small.nmea"
+mkdir -p "$work/in"
+for output in --log --save-resume --coverage --skyline --interpolated --projection; do
+  for input in log log-by-link log-from-stdin resume; do
+    case $output/$input in --save-resume/resume) continue ;; esac # saving back to the loaded survey is the way to continue it
+    cp "$data/small.nmea" "$work/in/x.nmea"
+    cp "$work/base.skl" "$work/in/x.skl"
+    rm -f "$work/in/link"
+    case $input in
+      log) target="$work/in/../in/x.nmea"; args=("$work/in/x.nmea") ;;
+      log-by-link) ln "$work/in/x.nmea" "$work/in/link"; target="$work/in/link"; args=("$work/in/x.nmea") ;;
+      log-from-stdin) target="$work/in/x.nmea"; args=(-) ;;
+      resume) target="$work/in/x.skl"; args=(--load-resume "$work/in/x.skl" "$data/small.nmea") ;;
+    esac
+    "$cli" replay --summary "$output" "$target" "${args[@]}" <"$work/in/x.nmea" >"$work/out.txt" 2>"$work/err.txt"
+    [ $? -eq 1 ] && grep -q 'also an input' "$work/err.txt" && [ ! -s "$work/out.txt" ] &&
+      cmp -s "$data/small.nmea" "$work/in/x.nmea" && cmp -s "$work/base.skl" "$work/in/x.skl"
+    check "$output naming the $input input is refused" $?
+  done
+done
+cp "$work/base.skl" "$work/in/same.skl"
+"$cli" replay --load-resume "$work/in/same.skl" --save-resume "$work/in/same.skl" --summary "$data/small.nmea" >/dev/null &&
+  "$cli" replay --load-resume "$work/in/same.skl" --summary /dev/null | grep -qx 'maxcoverage: 4'
+check "a survey saved back where it was loaded from continues" $?
+
+# A picture or survey file that is no regular file is refused before the run.
+mkfifo "$work/fifo"
+for output in --save-resume --coverage --projection; do
+  "$cli" replay --summary "$output" "$work/fifo" "$data/small.nmea" >"$work/out.txt" 2>"$work/err.txt"
+  [ $? -eq 1 ] && grep -q 'not a regular file' "$work/err.txt" && [ ! -s "$work/out.txt" ] && [ -p "$work/fifo" ]
+  check "$output to a FIFO is refused before the run" $?
+done
+timeout 10 "$cli" replay --load-resume "$work/fifo" "$data/small.nmea" 2>"$work/err.txt"
+[ $? -eq 1 ] && grep -q 'not a regular file' "$work/err.txt"
+check "--load-resume of a FIFO is refused without waiting" $?
 
 # An output that fails after the replay is reported; the others are still written.
 "$cli" replay --summary --save-resume "$work/no/such/dir/s.skl" "$data/small.nmea" >"$work/out.txt" 2>"$work/err.txt"

@@ -1,5 +1,6 @@
 #include "display/bmpfile.h"
 
+#include <cassert>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -63,10 +64,16 @@ BmpReadResult decodebmp(const std::vector<std::uint8_t> &bytes) {
     if (get32le(&bytes[at]) != 0) return reject("resolution or palette fields are not 0");
   if (bytes.size() != kPixelOffset + imagesize) return reject("pixel data does not match the size");
 
+  const std::size_t pixels = 3 * static_cast<std::size_t>(width);
+  for (std::size_t at = kPixelOffset + pixels; at < bytes.size(); at += row)
+    for (std::size_t pad = 0; pad < row - pixels; ++pad)
+      if (bytes[at + pad] != 0) return reject("row padding is not 0");
+
   BmpReadResult result{true, {}, BgrImage(width, height)};
+  assert(static_cast<std::size_t>(result.image.stride()) == pixels);
   for (int y = 0; y < height; ++y) {
     const std::size_t at = kPixelOffset + row * static_cast<std::size_t>(height - 1 - y);
-    std::memcpy(result.image.scanline(y), &bytes[at], static_cast<std::size_t>(result.image.stride()));
+    std::memcpy(result.image.scanline(y), &bytes[at], pixels);
   }
   return result;
 }

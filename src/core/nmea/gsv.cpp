@@ -23,7 +23,7 @@ void accumulate(SkyState &sky, const SatEntry &report) {
   if (snr > 0 && snr < sky.lowestSNR) sky.lowestSNR = snr;
   if (snr > sky.highestSNR) sky.highestSNR = snr;
   // The shift uses the bound as just updated, so a positive report adds at least 1.
-  const std::int32_t shifted = snr > 0 ? wrappingadd(wrappingadd(snr, -sky.lowestSNR), 1) : snr;
+  const std::int32_t shifted = snr > 0 ? wrappingadd(wrappingsub(snr, sky.lowestSNR), 1) : snr;
   const int cell = cellindex(report.elevation, report.azimuth);
   sky.SNRarray[cell] = wrappingadd(sky.SNRarray[cell], shifted);
   sky.coveragearray[cell] = wrappingadd(sky.coveragearray[cell], 1);

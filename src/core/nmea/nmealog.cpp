@@ -1,36 +1,102 @@
 #include "nmea/nmealog.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace zenitrax {
+namespace {
+
+// A day of a busy receiver is tens of megabytes: large blocks keep the
+// number of writes (and the time of a replay) small.
+constexpr std::size_t kBufferSize = 1 << 20;
+
+} // namespace
 
 FileLogSink::~FileLogSink() { (void)close(); }
 
 std::string FileLogSink::create(const std::string &path) {
   (void)close();
-  std::FILE *file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return "cannot create log \"" + path + "\": " + std::strerror(errno);
-  file_ = file;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return "cannot create log \"" + path + "\": " + std::strerror(errno);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return "the log \"" + path + "\" is being written by another run; left as it is";
+    return "cannot lock log \"" + path + "\": " + std::strerror(error);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)) {
+    const int error = errno;
+    ::close(fd);
+    return "cannot empty log \"" + path + "\": " + std::strerror(error);
+  }
+  fd_ = fd;
   path_ = path;
-  error_ = 0;
+  buffer_.resize(kBufferSize);
+  used_ = 0;
+  committed_ = 0;
+  error_.clear();
   return {};
 }
 
 void FileLogSink::writeline(std::string_view sentence) {
-  if (file_ == nullptr || error_ != 0) return;
-  if (std::fwrite(sentence.data(), 1, sentence.size(), file_) != sentence.size() ||
-      std::fwrite("\r\n", 1, 2, file_) != 2)
-    error_ = errno != 0 ? errno : EIO;
+  if (fd_ < 0 || !error_.empty()) return;
+  const std::size_t size = sentence.size() + 2;
+  if (used_ + size > buffer_.size()) {
+    if (!flush()) return;
+    if (size > buffer_.size()) buffer_.resize(size);
+  }
+  std::memcpy(buffer_.data() + used_, sentence.data(), sentence.size());
+  buffer_[used_ + sentence.size()] = '\r';
+  buffer_[used_ + sentence.size() + 1] = '\n';
+  used_ += size;
+}
+
+bool FileLogSink::flush(bool durable) {
+  if (fd_ < 0) return true;
+  if (!error_.empty()) return false;
+  std::size_t done = 0;
+  while (done < used_) {
+    const ssize_t written = ::write(fd_, buffer_.data() + done, used_ - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      // Cut a partly written line off, so the log ends with a whole sentence.
+      const auto end = std::find_end(buffer_.data(), buffer_.data() + done, "\r\n", "\r\n" + 2);
+      const std::size_t whole = end == buffer_.data() + done ? 0 : static_cast<std::size_t>(end - buffer_.data()) + 2;
+      if (whole < done) (void)::ftruncate(fd_, static_cast<off_t>(committed_ + whole));
+      fail(error);
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  committed_ += used_;
+  used_ = 0;
+  if (durable && ::fdatasync(fd_) != 0 && errno != EINVAL) {
+    fail(errno);
+    return false;
+  }
+  return true;
+}
+
+void FileLogSink::fail(int error) {
+  error_ = "cannot write log \"" + path_ + "\": " + std::strerror(error);
+  used_ = 0;
 }
 
 std::string FileLogSink::close() {
-  if (file_ == nullptr) return {};
-  int error = error_;
-  if (std::fclose(file_) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  file_ = nullptr;
-  if (error == 0) return {};
-  return "cannot write log \"" + path_ + "\": " + std::strerror(error);
+  if (fd_ < 0) return {};
+  (void)flush();
+  if (::close(fd_) != 0 && error_.empty()) fail(errno);
+  fd_ = -1;
+  buffer_ = {};
+  return error_;
 }
 
 } // namespace zenitrax

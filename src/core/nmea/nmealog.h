@@ -2,9 +2,10 @@
 // The NMEA log: every accepted GSV, GLL and GGA sentence as received,
 // followed by CR LF, with no header or time stamp.
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zenitrax {
 
@@ -14,7 +15,9 @@ public:
   virtual void writeline(std::string_view sentence) = 0;
 };
 
-// Buffered file output; a write error is remembered and reported by close().
+// File output through a large buffer. The file is locked while open, so two
+// writers never share one log. After the first write error the log stops (the
+// file keeps its whole lines) and error() says why; the survey goes on.
 class FileLogSink final : public LogSink {
 public:
   FileLogSink() = default;
@@ -22,17 +25,28 @@ public:
   FileLogSink(const FileLogSink &) = delete;
   FileLogSink &operator=(const FileLogSink &) = delete;
 
-  // Creates (or replaces) the file. Returns an empty string or the reason.
+  // Opens the file, takes its lock and only then empties it, so a log that
+  // another writer holds is refused untouched. Returns an empty string or the reason.
   [[nodiscard]] std::string create(const std::string &path);
   void writeline(std::string_view sentence) override;
-  // Flushes and closes; returns an empty string or the reason of the first failure.
+  // Hands the buffered lines to the file; durable also waits until they are
+  // on the disk. False once the log has failed.
+  bool flush(bool durable = false);
+  // Empty while every write succeeded; else the first failure, for the user.
+  const std::string &error() const { return error_; }
+  // Flushes and closes; returns an empty string or the first failure.
   [[nodiscard]] std::string close();
-  bool isopen() const { return file_ != nullptr; }
+  bool isopen() const { return fd_ >= 0; }
 
 private:
-  std::FILE *file_ = nullptr;
+  void fail(int error);
+
+  int fd_ = -1;
   std::string path_;
-  int error_ = 0;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  std::uint64_t committed_ = 0; // bytes of whole lines in the file
+  std::string error_;
 };
 
 } // namespace zenitrax

@@ -13,10 +13,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kEarthRadius = 6371.0;      // [km]
 constexpr double kSiderealDay = 86164.0905;  // [s]
-constexpr double kSiteLatitude = 48.1173;    // [deg]
-constexpr double kSiteLongitude = 11.5167;   // [deg]
 
-struct Constellation {
+} // namespace
+
+struct ReceiverSimulator::Constellation {
   int satellites;
   int planes;
   double inclination; // [deg]
@@ -25,8 +25,13 @@ struct Constellation {
   int maxlisted;      // the receiver lists at most this many
 };
 
+namespace {
+
+using Constellation = ReceiverSimulator::Constellation;
+
 constexpr Constellation kGps{30, 6, 55.0, 26560.0, 43082.0, 14};
 constexpr Constellation kGlonass{24, 3, 64.8, 25510.0, 40544.0, 8};
+constexpr Constellation kGalileo{24, 3, 56.0, 29600.0, 50680.0, 10};
 
 struct Sighting {
   int prn;
@@ -35,7 +40,7 @@ struct Sighting {
 };
 
 // Topocentric elevation and azimuth of satellite `index` at time t.
-Sighting sight(const Constellation &c, int index, double t) {
+Sighting sight(const Constellation &c, const SiteGeometry &site, int index, double t) {
   const int plane = index % c.planes;
   const int slot = index / c.planes;
   const int perplane = (c.satellites + c.planes - 1) / c.planes;
@@ -47,8 +52,8 @@ Sighting sight(const Constellation &c, int index, double t) {
   const double sy = c.radius * (std::sin(raan) * std::cos(u) + std::cos(raan) * std::sin(u) * std::cos(inc));
   const double sz = c.radius * std::sin(u) * std::sin(inc);
 
-  const double lat = kSiteLatitude * kDeg;
-  const double theta = kSiteLongitude * kDeg + 2 * kPi * t / kSiderealDay;
+  const double lat = site.latitude * kDeg;
+  const double theta = site.longitude * kDeg + 2 * kPi * t / kSiderealDay;
   const double ox = kEarthRadius * std::cos(lat) * std::cos(theta);
   const double oy = kEarthRadius * std::cos(lat) * std::sin(theta);
   const double oz = kEarthRadius * std::sin(lat);
@@ -63,23 +68,13 @@ Sighting sight(const Constellation &c, int index, double t) {
   return {index, std::atan2(up, std::hypot(east, north)) / kDeg, azimuth};
 }
 
-// Trees weaken signals without hiding them.
-double treetopat(double azimuth) { return azimuth >= 255.0 && azimuth < 330.0 ? 22.0 : 0.0; }
-
 int hexdigit(int value) { return "0123456789ABCDEF"[value & 15]; }
 
 } // namespace
 
-double ReceiverSimulator::blockedbelow(double azimuth) {
-  if (azimuth >= 40.0 && azimuth < 95.0) return 28.0;   // office block
-  if (azimuth >= 190.0 && azimuth < 232.0) return 38.0; // tower
-  if (azimuth >= 130.0 && azimuth < 160.0) return 12.0; // roof line
-  return 4.0;                                           // terrain
-}
-
 ReceiverSimulator::ReceiverSimulator(const SimulationOptions &options)
     : totalseconds_(static_cast<long long>(std::llround(std::max(0.0, options.hours) * 3600.0))),
-      state_(options.seed) {}
+      state_(options.seed), site_(options.site) {}
 
 std::uint64_t ReceiverSimulator::random() {
   // splitmix64: a fixed sequence on every platform, unlike std distributions.
@@ -110,13 +105,12 @@ void ReceiverSimulator::appendsentence(std::string &out, const std::string &body
   out += "\r\n";
 }
 
-void ReceiverSimulator::appendgsv(std::string &out, const char *talker, int firstprn, int count,
-                                  bool glonass) {
-  const Constellation &c = glonass ? kGlonass : kGps;
+void ReceiverSimulator::appendgsv(std::string &out, const char *talker, int firstprn, const Constellation &c) {
   const double t = static_cast<double>(second_);
+  const SiteGeometry site = sitegeometry(site_);
   std::vector<Sighting> visible;
-  for (int i = 0; i < count; ++i) {
-    Sighting s = sight(c, i, t);
+  for (int i = 0; i < c.satellites; ++i) {
+    Sighting s = sight(c, site, i, t);
     if (s.elevation >= 0.0) visible.push_back(s);
   }
   std::sort(visible.begin(), visible.end(),
@@ -135,10 +129,11 @@ void ReceiverSimulator::appendgsv(std::string &out, const char *talker, int firs
       const int elevation = static_cast<int>(std::lround(s.elevation));
       const int azimuth = static_cast<int>(std::lround(s.azimuth)) % 360;
       double snr = 27.0 + 23.0 * std::sin(s.elevation * kDeg) + (uniform() - 0.5) * 6.0;
-      const double blocked = blockedbelow(s.azimuth);
+      const double blocked = blockedbelowat(site_, s.azimuth);
       if (s.elevation < blocked - 2.0) snr = 0.0;              // hidden
       else if (s.elevation < blocked) snr -= 14.0;              // diffracted at the edge
-      if (s.elevation < treetopat(s.azimuth)) snr -= 8.0 + uniform() * 6.0;
+      // Trees weaken signals without hiding them.
+      if (s.elevation < treetopat(site_, s.azimuth)) snr -= 8.0 + uniform() * 6.0;
       if (snr < 12.0 || uniform() < 0.02) snr = 0.0;           // not tracked: empty field
       char block[40];
       if (snr > 0.0)
@@ -162,19 +157,26 @@ void ReceiverSimulator::nextsecond(std::string &out) {
   std::snprintf(date, sizeof date, "%02lld0126", day % 28 + 1);
   // The fix wanders by a few millimetres of arc.
   char latitude[32], longitude[32];
-  std::snprintf(latitude, sizeof latitude, "4807.%04d", 380 + static_cast<int>(uniform() * 20));
-  std::snprintf(longitude, sizeof longitude, "01131.%04d", 5 + static_cast<int>(uniform() * 20));
+  const bool harbour = site_ == SimulatedSite::harbour;
+  std::snprintf(latitude, sizeof latitude, harbour ? "3352.%04d" : "4807.%04d", 380 + static_cast<int>(uniform() * 20));
+  std::snprintf(longitude, sizeof longitude, harbour ? "15112.%04d" : "01131.%04d", 5 + static_cast<int>(uniform() * 20));
+  const char hemisphere = harbour ? 'S' : 'N';
 
   char line[160];
-  std::snprintf(line, sizeof line, "GPGGA,%s,%s,N,%s,E,1,09,0.9,545.4,M,46.9,M,,", clock, latitude, longitude);
+  std::snprintf(line, sizeof line, "GPGGA,%s,%s,%c,%s,E,1,09,0.9,545.4,M,46.9,M,,", clock, latitude, hemisphere,
+                longitude);
   appendsentence(out, line);
   appendsentence(out, "GPGSA,A,3,02,05,07,09,12,15,20,24,29,,,,1.8,0.9,1.5");
-  std::snprintf(line, sizeof line, "GPRMC,%s,A,%s,N,%s,E,0.02,,%s,,,A", clock, latitude, longitude, date);
+  std::snprintf(line, sizeof line, "GPRMC,%s,A,%s,%c,%s,E,0.02,,%s,,,A", clock, latitude, hemisphere, longitude,
+                date);
   appendsentence(out, line);
-  std::snprintf(line, sizeof line, "GPGLL,%s,N,%s,E,%s,A,A", latitude, longitude, clock);
+  std::snprintf(line, sizeof line, "GPGLL,%s,%c,%s,E,%s,A,A", latitude, hemisphere, longitude, clock);
   appendsentence(out, line);
-  appendgsv(out, "GP", 1, kGps.satellites, false);
-  appendgsv(out, "GL", 65, kGlonass.satellites, true);
+  appendgsv(out, "GP", 1, kGps);
+  appendgsv(out, "GL", 65, kGlonass);
+  // Galileo reports its satellites as numbers 1 to 36 under its own talker,
+  // so they reach the grids beside GPS.
+  if (harbour) appendgsv(out, "GA", 1, kGalileo);
   ++second_;
 }
 

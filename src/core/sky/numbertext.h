@@ -21,4 +21,9 @@ constexpr std::int32_t wrappingadd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+// The same for a - b; no negation is involved, so b may be the lowest value.
+constexpr std::int32_t wrappingsub(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
 } // namespace zenitrax

@@ -47,7 +47,8 @@ FileResult saveforresume(const SkyState &sky, const std::string &path) {
 }
 
 LoadResult loadtoresume(SkyState &sky, const std::string &path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO is refused below instead of waiting for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return {LoadOutcome::unreadable, describe("cannot open", path, errno)};
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -58,6 +59,10 @@ LoadResult loadtoresume(SkyState &sky, const std::string &path) {
   if (S_ISDIR(info.st_mode)) {
     ::close(fd);
     return {LoadOutcome::unreadable, describe("cannot read", path, EISDIR)};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return {LoadOutcome::unreadable, "cannot read \"" + path + "\": not a regular file"};
   }
   if (static_cast<std::size_t>(info.st_size) != kResumeFileSize) {
     ::close(fd);

@@ -33,7 +33,8 @@ struct [[nodiscard]] LoadResult {
   std::string message;
 };
 
-// A file of the wrong size changes nothing; so does one that cannot be read.
+// A file of the wrong size changes nothing; so does one that cannot be read
+// or is no regular file (a FIFO, a device), which is refused without waiting.
 LoadResult loadtoresume(SkyState &sky, const std::string &path);
 
 } // namespace zenitrax

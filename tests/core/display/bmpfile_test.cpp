@@ -62,7 +62,8 @@ TEST(Bmp, RejectsAnythingItDoesNotWrite) {
                       {"header size", 14, false},    {"width", 18, false},      {"negative height", 25, false},
                       {"planes", 26, false},         {"bit depth", 28, false},  {"compression", 30, false},
                       {"image size", 34, false},     {"resolution", 38, false}, {"palette colours", 46, false},
-                      {"truncated pixels", 100, true}, {"headers only", 20, true}};
+                      {"truncated pixels", 100, true}, {"headers only", 20, true},
+                      {"first row's padding", 54 + 78, false}, {"last row's padding", 54 + 2 * 80 + 79, false}};
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     auto bad = good;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "sentencetext.h"
@@ -254,6 +255,12 @@ TEST_F(Gsv, HugeValuesWrapInsteadOfOverflowing) {
   parse("GPGSV,1,1,01,07,01,001,2147483647");
   EXPECT_EQ(sky->highestSNR, 2147483647);
   EXPECT_EQ(count(1, 1), 1);
+
+  // The lowest 32-bit bound, which has no negation: the shift still wraps.
+  sky->lowestSNR = std::numeric_limits<std::int32_t>::min();
+  sky->SNRarray[cellindex(2, 2)] = 0;
+  parse("GPGSV,1,1,01,07,02,002,40");
+  EXPECT_EQ(sky->SNRarray[cellindex(2, 2)], std::numeric_limits<std::int32_t>::min() + 41);
 }
 
 } // namespace

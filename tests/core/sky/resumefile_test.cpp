@@ -1,6 +1,7 @@
 #include "sky/resumefile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -98,6 +99,10 @@ TEST_F(ResumeFile, WrongSizeOrUnreadableFileChangesNothing) {
   }
   EXPECT_EQ(loadtoresume(*sky, path("missing.skl")).outcome, LoadOutcome::unreadable);
   EXPECT_EQ(loadtoresume(*sky, dir_.string()).outcome, LoadOutcome::unreadable);
+  // A FIFO with no writer would block a plain open() for ever.
+  ASSERT_EQ(::mkfifo(path("fifo.skl").c_str(), 0600), 0);
+  EXPECT_EQ(loadtoresume(*sky, path("fifo.skl")).outcome, LoadOutcome::unreadable);
+  EXPECT_EQ(loadtoresume(*sky, "/dev/zero").outcome, LoadOutcome::unreadable);
   EXPECT_EQ(sky->coveragearray[17], 3);
   EXPECT_EQ(sky->lowestSNR, 15);
   EXPECT_EQ(sky->maxcoverage, 3);

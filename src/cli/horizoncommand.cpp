@@ -1,0 +1,34 @@
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "optiontable.h"
+#include "options.h"
+#include "siteproducts.h"
+#include "sky/resumefile.h"
+#include "surveyfiles.h"
+
+namespace zenitrax::cli {
+
+int horizoncommand(int argc, char **argv, int first) {
+  std::string loadresume;
+  std::string out;
+  const Option table[] = {
+      filename("--load-resume", loadresume),
+      horizonoption("--out", out),
+  };
+  if (!parseoptions("horizon", table, argc, argv, first)) return kExitUsage;
+  if (loadresume.empty() || out.empty()) {
+    complain("horizon needs --load-resume FILE and --out FILE");
+    return kExitUsage;
+  }
+  InputFiles inputs;
+  inputs.add("--load-resume \"" + loadresume + "\"", loadresume);
+  if (!checkhorizonoutput(inputs, "--out", out)) return kExitFailure;
+
+  auto sky = std::make_unique<SkyState>();
+  if (!loadresumefile(*sky, loadresume)) return kExitFailure;
+  return writehorizonfile(*sky, out) ? kExitOk : kExitFailure;
+}
+
+} // namespace zenitrax::cli

@@ -1,0 +1,82 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chunkreader.h"
+#include "commands.h"
+#include "completeness/streamtally.h"
+#include "nmea/framing.h"
+#include "optiontable.h"
+#include "options.h"
+#include "report/sitereport.h"
+#include "siteproducts.h"
+#include "surveyfiles.h"
+
+namespace zenitrax::cli {
+namespace {
+
+// Logs are read as replay reads them by default: the report does not depend
+// on how its input is cut.
+constexpr std::size_t kReportChunk = 4096;
+
+} // namespace
+
+int reportcommand(int argc, char **argv, int first) {
+  std::string loadresume;
+  std::string out;
+  std::optional<double> latitude;
+  std::vector<std::string> logs;
+  const Option table[] = {
+      filename("--load-resume", loadresume),
+      filename("--out", out),
+      latitudeoption(latitude),
+  };
+  const auto addlog = [&logs](std::string_view log) {
+    logs.emplace_back(log);
+    return true;
+  };
+  if (!parseoptions("report", table, argc, argv, first, addlog)) return kExitUsage;
+  if ((loadresume.empty() && logs.empty()) || out.empty()) {
+    complain("report needs --load-resume FILE or LOG..., and --out FILE");
+    return kExitUsage;
+  }
+
+  ChunkReader reader;
+  if (const std::string error = reader.open(logs); !error.empty()) {
+    complain(error);
+    return kExitFailure;
+  }
+  InputFiles inputs;
+  for (std::size_t i = 0; i < reader.fds().size(); ++i) inputs.add("LOG \"" + reader.paths()[i] + "\"", reader.fds()[i]);
+  inputs.add("--load-resume \"" + loadresume + "\"", loadresume);
+  if (!checkoutput(inputs, "--out", out, OutputKind::replaced)) return kExitFailure;
+
+  auto sky = std::make_unique<SkyState>();
+  if (!loadresume.empty() && !loadresumefile(*sky, loadresume)) return kExitFailure;
+  int status = kExitOk;
+  StreamTally tally;
+  SentenceStream stream(&tally);
+  std::string_view tick;
+  while (reader.next(tick, kReportChunk)) stream.tick(*sky, tick); // up to a read error, if any
+  if (!reader.error().empty()) {
+    complain(reader.error() + "; the report shows what was read before");
+    status = kExitFailure;
+  }
+  stream.finish(*sky);
+
+  SiteReportInputs report;
+  report.source = loadresume;
+  for (const std::string &log : logs) report.source += (report.source.empty() ? "" : ", ") + log;
+  report.latitude = latitude;
+  report.systems = tally.systems();
+  report.timespan = tally.timespan();
+  const FileResult written = writesitereport(*sky, report, out);
+  if (!written.ok) {
+    complain(written.message);
+    return kExitFailure;
+  }
+  return status;
+}
+
+} // namespace zenitrax::cli

@@ -1,0 +1,97 @@
+#include "siteproducts.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "completeness/completeness.h"
+#include "completeness/siteposition.h"
+#include "horizon/horizonestimate.h"
+#include "horizon/horizonfiles.h"
+#include "horizon/horizonsummary.h"
+
+namespace zenitrax::cli {
+namespace {
+
+constexpr double kCompletenessGoal = 0.95;
+
+std::string percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %%", share * 100.0);
+  return text;
+}
+
+} // namespace
+
+Option latitudeoption(std::optional<double> &target) {
+  return realnumber("--latitude", "a latitude in degrees", -90.0, 90.0, target);
+}
+
+Option horizonoption(std::string_view name, std::string &target) {
+  return {name, "a file name ending in .csv or .hrz, or a folder ending in /", [&target](std::string_view value) {
+            if (value.empty() || !horizonformatfor(value)) return false;
+            target = value;
+            return true;
+          }};
+}
+
+bool checkhorizonoutput(const InputFiles &inputs, std::string_view option, const std::string &path) {
+  if (path.empty() || horizonformatfor(path) != HorizonFormat::landscape)
+    return checkoutput(inputs, option, path, OutputKind::replaced);
+  return checkoutput(inputs, option, path + std::string(kLandscapeListName), OutputKind::replaced) &&
+         checkoutput(inputs, option, path + "landscape.ini", OutputKind::replaced);
+}
+
+bool writehorizonfile(const SkyState &sky, const std::string &path) {
+  if (path.empty()) return true;
+  const LandscapeSite site{latitudefromtext(sky.latitudetext), longitudefromtext(sky.longitudetext)};
+  const FileResult written = writehorizon(estimatehorizon(sky), path, site);
+  if (!written.ok) complain(written.message);
+  return written.ok;
+}
+
+std::optional<double> sitelatitude(const SkyState &sky, const std::optional<double> &given) {
+  return given ? given : latitudefromtext(sky.latitudetext);
+}
+
+std::string completenesstext(const SkyState &sky, const std::optional<double> &latitude, const ConstellationSet &systems) {
+  if (!latitude) return "unknown (no position yet: give --latitude)";
+  const SurveyCompleteness completeness = surveycompleteness(sky, *latitude, systems);
+  std::string text = percent(completeness.total) + " (";
+  for (std::size_t i = 0; i < completeness.systems.size(); ++i)
+    text += (i > 0 ? ", " : "") + std::string(constellationname(completeness.systems[i].constellation)) + " " +
+            percent(completeness.systems[i].share);
+  return text + (completeness.assumedgps ? " assumed)" : ")");
+}
+
+std::string completenessstatus(const SkyState &sky, const std::optional<double> &latitude,
+                               const ConstellationSet &systems, CompletionForecast &forecast, double seconds) {
+  if (!latitude) return "completeness: waiting for a position";
+  const double share = surveycompleteness(sky, *latitude, systems).total;
+  forecast.add(seconds, share);
+  const CompletionForecast::Forecast until = forecast.until(kCompletenessGoal);
+  std::string text = "completeness " + percent(share) + ", 95 % ";
+  switch (until.outlook) {
+  case CompletionForecast::Outlook::reached: return text + "reached";
+  case CompletionForecast::Outlook::estimated: return text + "in " + durationtext(until.seconds);
+  case CompletionForecast::Outlook::stalled: return text + "not in sight (no new cells lately)";
+  case CompletionForecast::Outlook::tooearly: break;
+  }
+  return text + "in: measuring the rate";
+}
+
+void printstats(const SkyState &sky, const std::optional<double> &latitude, const ConstellationSet &systems) {
+  std::printf("completeness: %s\n", completenesstext(sky, latitude, systems).c_str());
+  if (latitude) std::printf("completeness_latitude: %.4f\n", *latitude);
+  const HorizonSummary summary = summarisehorizon(estimatehorizon(sky));
+  std::printf("horizon: %d estimated, %d upper-bound, %d unknown\n", summary.estimated, summary.upperbound,
+              summary.unknown);
+  std::printf("open_sky: %s\n", percent(summary.openskyshare).c_str());
+  if (summary.worst)
+    std::printf("worst_sector: %s deg, blocked up to %.1f deg\n", rangetext(summary.worst->range).c_str(),
+                summary.worst->highest);
+  else
+    std::printf("worst_sector: none\n");
+  std::printf("verdict: %s\n", verdicttext(summary).c_str());
+}
+
+} // namespace zenitrax::cli

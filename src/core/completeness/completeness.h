@@ -1,0 +1,30 @@
+#pragma once
+// How much of the sky that satellites can reach from the site the survey has
+// seen: observed (at least one report) reachable cells, weighted by the solid
+// angle they cover, over all reachable cells.
+
+#include <vector>
+
+#include "completeness/constellation.h"
+#include "sky/skystate.h"
+
+namespace zenitrax {
+
+struct SystemCompleteness {
+  Constellation constellation;
+  double share = 0.0; // [0, 1] of the sky this system reaches
+};
+
+struct SurveyCompleteness {
+  std::vector<SystemCompleteness> systems; // in the order of kAllConstellations
+  double total = 0.0;          // [0, 1] of the sky any of them reaches
+  int reachablecells = 0;      // reached by any of them
+  int observedcells = 0;       // of those, with a report
+  bool assumedgps = false;     // no system was named, GPS was taken
+};
+
+// For a site at this latitude [deg] and the systems the survey's reports
+// came from; with none named, GPS.
+SurveyCompleteness surveycompleteness(const SkyState &sky, double latitude, const ConstellationSet &systems);
+
+} // namespace zenitrax

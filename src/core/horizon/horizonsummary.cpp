@@ -1,0 +1,146 @@
+#include "horizon/horizonsummary.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "horizon/horizonfiles.h"
+
+namespace zenitrax {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+constexpr double kRise = 2.0;    // [deg] above the general level that makes an obstruction
+constexpr int kNarrowest = 3;    // [deg] narrower runs are noise
+constexpr int kBridged = 2;      // [deg] gaps this narrow join two runs
+
+std::size_t at(int azimuth) { return static_cast<std::size_t>((azimuth % kAzimuthColumns + kAzimuthColumns) % kAzimuthColumns); }
+
+// Maximal runs of azimuths where `inside` holds, gaps up to `bridged` joined,
+// runs narrower than `narrowest` dropped. A run may wrap past north.
+template <typename Inside>
+std::vector<AzimuthRange> runs(Inside inside, int bridged, int narrowest) {
+  std::array<bool, kAzimuthColumns> member{};
+  for (int a = 0; a < kAzimuthColumns; ++a) member[at(a)] = inside(a);
+  // Fill short gaps between members.
+  std::array<bool, kAzimuthColumns> joined = member;
+  for (int a = 0; a < kAzimuthColumns; ++a) {
+    if (member[at(a)] || !member[at(a - 1)]) continue;
+    int gap = 0;
+    while (gap <= bridged && !member[at(a + gap)]) ++gap;
+    if (gap <= bridged)
+      for (int d = 0; d < gap; ++d) joined[at(a + d)] = true;
+  }
+  std::vector<AzimuthRange> found;
+  if (std::all_of(joined.begin(), joined.end(), [](bool b) { return b; })) return {{0, kAzimuthColumns - 1}};
+  // Start just after a non-member so that no run is cut at north.
+  int start = 0;
+  while (joined[at(start)]) ++start;
+  for (int step = 0; step < kAzimuthColumns;) {
+    const int a = start + step;
+    if (!joined[at(a)]) {
+      ++step;
+      continue;
+    }
+    int length = 0;
+    while (length < kAzimuthColumns && joined[at(a + length)]) ++length;
+    if (length >= narrowest) found.push_back({static_cast<int>(at(a)), static_cast<int>(at(a + length - 1))});
+    step += length;
+  }
+  std::sort(found.begin(), found.end(), [](const AzimuthRange &x, const AzimuthRange &y) { return x.from < y.from; });
+  return found;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+std::string degrees(double value) { return std::to_string(static_cast<long long>(std::ceil(value - 1e-9))); }
+
+} // namespace
+
+std::string rangetext(const AzimuthRange &range) { return std::to_string(range.from) + "-" + std::to_string(range.to); }
+
+HorizonSummary summarisehorizon(const SiteHorizon &horizon) {
+  HorizonSummary summary;
+  const FilledHorizon filled = fillhorizon(horizon);
+  std::vector<double> all(filled.altitude.begin(), filled.altitude.end());
+  double open = 0.0;
+  for (int a = 0; a < kAzimuthColumns; ++a) {
+    const HorizonPoint &point = horizon.points[at(a)];
+    if (point.status == HorizonStatus::estimated) ++summary.estimated;
+    else if (point.status == HorizonStatus::upperbound) ++summary.upperbound;
+    else ++summary.unknown;
+    open += 1.0 - std::sin(std::clamp(filled.altitude[at(a)], 0.0, 90.0) * kDeg);
+  }
+  summary.openskyshare = open / kAzimuthColumns;
+
+  // The general level: what at least half of the directions stay under.
+  summary.generallevel = static_cast<int>(std::ceil(median(all) / 5.0 - 1e-9)) * 5;
+  const double level = summary.generallevel;
+  summary.obstructions.clear();
+  double worstsky = 0.0;
+  for (const AzimuthRange &range : runs([&](int a) { return filled.altitude[at(a)] > level + kRise; }, kBridged, kNarrowest)) {
+    Obstruction obstruction{range, 0.0};
+    double hidden = 0.0;
+    for (int d = 0; d < range.width(); ++d) {
+      const double altitude = filled.altitude[at(range.from + d)];
+      obstruction.highest = std::max(obstruction.highest, altitude);
+      hidden += std::sin(altitude * kDeg) - std::sin(level * kDeg);
+    }
+    summary.obstructions.push_back(obstruction);
+    if (hidden > worstsky) {
+      worstsky = hidden;
+      summary.worst = obstruction;
+    }
+  }
+  summary.unseen = runs([&](int a) { return horizon.points[at(a)].status != HorizonStatus::estimated; }, 0, 1);
+
+  constexpr std::string_view kNames[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+  for (int s = 0; s < 8; ++s) {
+    CompassSector &sector = summary.compass[static_cast<std::size_t>(s)];
+    sector.name = kNames[s];
+    // N covers 338-22, NE 23-67, ...: 45 degrees centred on each point.
+    sector.range = {static_cast<int>(at(s * 45 - 22)), static_cast<int>(at(s * 45 + 22))};
+    std::vector<double> values;
+    for (int d = 0; d < sector.range.width(); ++d)
+      if (const HorizonPoint &point = horizon.points[at(sector.range.from + d)]; point.status == HorizonStatus::estimated)
+        values.push_back(point.elevation);
+    sector.estimated = static_cast<int>(values.size());
+    if (values.empty()) continue;
+    sector.lowest = *std::min_element(values.begin(), values.end());
+    sector.highest = *std::max_element(values.begin(), values.end());
+    sector.median = median(values);
+  }
+  return summary;
+}
+
+std::string verdicttext(const HorizonSummary &summary) {
+  if (summary.estimated == 0) return "Not enough signal reports yet to tell where the sky is blocked.";
+  std::string text = "Open sky above " + std::to_string(summary.generallevel) + " degrees";
+  if (summary.obstructions.empty()) {
+    text += " all around";
+  } else {
+    text += " except ";
+    for (std::size_t i = 0; i < summary.obstructions.size(); ++i) {
+      const Obstruction &obstruction = summary.obstructions[i];
+      if (i > 0) text += i + 1 == summary.obstructions.size() ? " and " : ", ";
+      text += rangetext(obstruction.range) + " degrees (blocked up to " + degrees(obstruction.highest) + " degrees)";
+    }
+  }
+  text += ".";
+  int unseen = 0;
+  for (const AzimuthRange &range : summary.unseen) unseen += range.width();
+  if (unseen > 0) {
+    text += " Not yet measured: ";
+    for (std::size_t i = 0; i < summary.unseen.size(); ++i)
+      text += (i > 0 ? ", " : "") + rangetext(summary.unseen[i]);
+    text += " degrees (" + std::to_string(unseen) + " of 360 directions, filled in from their neighbours).";
+  }
+  return text;
+}
+
+} // namespace zenitrax

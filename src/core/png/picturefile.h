@@ -1,0 +1,15 @@
+#pragma once
+// A picture file in the format its name asks for: PNG for a name ending in
+// ".png" (any case), the BMP of the window's image export otherwise.
+
+#include <string>
+
+#include "display/bgrimage.h"
+#include "io/atomicwrite.h"
+
+namespace zenitrax {
+
+bool wantspng(const std::string &path);
+FileResult writepicture(const BgrImage &image, const std::string &path);
+
+} // namespace zenitrax

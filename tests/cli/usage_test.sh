@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Usage errors of every subcommand: exit status 2, one message naming what was
+# wrong, nothing created. One row per case: arguments | message fragment.
+set -u
+cli=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+passes=0
+while IFS='|' read -r arguments expected; do
+  [ -z "$arguments" ] && continue
+  eval "set -- $arguments"
+  "$cli" "$@" >out.txt 2>err.txt
+  status=$?
+  if [ "$status" -eq 2 ] && grep -qF -- "$expected" err.txt && [ "$(wc -l <err.txt)" -ge 1 ] &&
+    [ ! -s out.txt ] && [ -z "$(ls -A | grep -v -e '^out.txt$' -e '^err.txt$')" ]; then
+    passes=$((passes + 1))
+  else
+    echo "FAILED: zenitrax-cli $arguments (status $status): $(cat err.txt)"
+    failures=$((failures + 1))
+  fi
+done <<'ROWS'
+replay|needs at least one LOG
+replay --chunk 0 in.nmea|--chunk takes a byte count from 1 to 16777216, not "0"
+replay --chunk 16777217 in.nmea|--chunk takes a byte count from 1 to 16777216
+replay --chunk in.nmea|--chunk takes a byte count from 1 to 16777216, not "in.nmea"
+replay --lowest-snr 50 in.nmea|--lowest-snr takes a whole number from 1 to 49, not "50"
+replay --lowest-snr 0 in.nmea|--lowest-snr takes a whole number from 1 to 49
+replay --lowest-snr x20 in.nmea|--lowest-snr takes a whole number from 1 to 49
+replay --log '' in.nmea|--log takes a file name, not ""
+replay in.nmea --coverage|--coverage needs a file name
+replay --frobnicate in.nmea|unknown replay option "--frobnicate"
+record extra|unexpected record argument "extra"
+record --port|--port needs a file name
+record --com 9|--com takes a port number 1 to 8, or N=PATH, not "9"
+record --com 1=|--com takes a port number 1 to 8, or N=PATH
+record --port /dev/null --autosave 10000000000|--autosave takes a number of seconds from 1 to 31536000
+record --port /dev/null --autosave 0|--autosave takes a number of seconds from 1
+record --port /dev/null --duration -1|--duration takes a number of seconds from 0 on, not "-1"
+record --port /dev/null --duration inf|--duration takes a number of seconds from 0 on
+record --log log.txt|record needs --com N or --port PATH
+record --com 1 --port /dev/null|not both
+ports --com|--com needs a port number 1 to 8, or N=PATH
+ports extra|unexpected ports argument "extra"
+ports --port /dev/null|unknown ports option "--port"
+simulate --hours nan|--hours takes a number of hours from 0 to 8760, not "nan"
+simulate --hours 9000|--hours takes a number of hours from 0 to 8760
+simulate --seed -1|--seed takes a whole number from 0
+simulate --baud 299|--baud takes a rate from 300 to 4000000
+simulate --pty --output sim.nmea|do not go together
+simulate sim.nmea|unexpected simulate argument "sim.nmea"
+frobnicate|unknown command "frobnicate"
+ROWS
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

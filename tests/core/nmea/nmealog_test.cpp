@@ -1,0 +1,64 @@
+#include "nmea/nmealog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace zenitrax {
+namespace {
+
+std::string readfile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(NmeaLog, ALogInUseIsRefusedUntouched) {
+  const std::string path = ::testing::TempDir() + "zenitrax-nmealog-lock-" + std::to_string(::getpid()) + ".txt";
+  FileLogSink running;
+  ASSERT_EQ(running.create(path), "");
+  running.writeline("$GPGLL,1*00");
+  ASSERT_TRUE(running.flush());
+
+  FileLogSink second;
+  const std::string refused = second.create(path);
+  EXPECT_NE(refused.find("another run"), std::string::npos) << refused;
+  EXPECT_FALSE(second.isopen());
+  EXPECT_EQ(readfile(path), "$GPGLL,1*00\r\n"); // not emptied
+
+  ASSERT_EQ(running.close(), "");
+  EXPECT_EQ(second.create(path), ""); // free again once closed: replaced
+  ASSERT_EQ(second.close(), "");
+  EXPECT_EQ(readfile(path), "");
+  std::filesystem::remove(path);
+}
+
+TEST(NmeaLog, FlushHandsTheLinesToTheFileAtOnce) {
+  const std::string path = ::testing::TempDir() + "zenitrax-nmealog-flush-" + std::to_string(::getpid()) + ".txt";
+  FileLogSink log;
+  ASSERT_EQ(log.create(path), "");
+  log.writeline("$GPGSV,1,1,00*79");
+  EXPECT_EQ(readfile(path), ""); // buffered
+  ASSERT_TRUE(log.flush(true));
+  EXPECT_EQ(readfile(path), "$GPGSV,1,1,00*79\r\n");
+  ASSERT_EQ(log.close(), "");
+  std::filesystem::remove(path);
+}
+
+TEST(NmeaLog, AWriteErrorIsToldByFlushAndStopsTheLog) {
+  FileLogSink log;
+  ASSERT_EQ(log.create("/dev/full"), "");
+  log.writeline("$GPGLL,1*00");
+  EXPECT_FALSE(log.flush());
+  EXPECT_NE(log.error().find("/dev/full"), std::string::npos) << log.error();
+  log.writeline("$GPGLL,2*00"); // dropped, no crash, same first error
+  EXPECT_FALSE(log.flush());
+  EXPECT_EQ(log.close(), "cannot write log \"/dev/full\": " + std::string(std::strerror(ENOSPC)));
+}
+
+} // namespace
+} // namespace zenitrax

@@ -1,0 +1,80 @@
+#include "png/pngfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "display/bmpfile.h"
+#include "display/skyimages.h"
+#include "horizon/simulatedsurvey.h"
+#include "png/picturefile.h"
+
+namespace zenitrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PngFile, PicturesOfTheCliAreTheSamePixelsAsPngAndAsBmp) {
+  // The coverage and skyline pictures of a simulated hour, through the
+  // picture writer under both names, read back by libpng and by the BMP reader.
+  const auto sky = simulatedsurvey(SimulatedSite::rooftop, 1.0);
+  auto images = std::make_unique<SkyImages>();
+  repaintskyimages(*sky, *images);
+  const fs::path folder = fs::path(::testing::TempDir()) / "zenitrax-png-test";
+  fs::create_directories(folder);
+  for (const BgrImage *image : {&images->coverage, &images->skyline}) {
+    const std::string png = (folder / "picture.PNG").string();
+    const std::string bmp = (folder / "picture.bmp").string();
+    ASSERT_TRUE(writepicture(*image, png).ok);
+    ASSERT_TRUE(writepicture(*image, bmp).ok);
+    const PngReadResult frompng = readpng(png);
+    ASSERT_TRUE(frompng.ok) << frompng.message;
+    const BmpReadResult frombmp = readbmp(bmp);
+    ASSERT_TRUE(frombmp.ok) << frombmp.message;
+    EXPECT_EQ(frompng.image, frombmp.image);
+    EXPECT_EQ(frompng.image, *image);
+  }
+  fs::remove_all(folder);
+}
+
+TEST(PngFile, SamePictureSameBytes) {
+  BgrImage image(7, 3);
+  image.setpixel(6, 2, {1, 2, 3});
+  EXPECT_EQ(encodepng(image), encodepng(image));
+  const std::vector<std::uint8_t> bytes = encodepng(image);
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8),
+            (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+}
+
+TEST(PngFile, DamagedFilesAreRefusedWithAReason) {
+  BgrImage image(40, 20, {9, 99, 199});
+  const std::vector<std::uint8_t> good = encodepng(image);
+  struct Case {
+    const char *name;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  std::vector<std::uint8_t> flipped = good;
+  flipped[good.size() / 2] ^= 0xFF; // breaks a CRC or the compressed data
+  const Case cases[] = {
+      {"empty", {}}, {"not a PNG", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}}, {"truncated", truncated}, {"flipped", flipped}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const PngReadResult result = decodepng(c.bytes);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.message.empty());
+  }
+  EXPECT_FALSE(readpng("/nonexistent/zenitrax.png").ok);
+}
+
+TEST(PngFile, NameDecidesTheFormat) {
+  for (const char *name : {"a.png", "A.PNG", "dir.bmp/x.Png"}) EXPECT_TRUE(wantspng(name)) << name;
+  for (const char *name : {"a.bmp", "png", "a.png.bmp", ".pn", ""}) EXPECT_FALSE(wantspng(name)) << name;
+}
+
+} // namespace
+} // namespace zenitrax

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Renders a site report in headless Chromium and checks the screenshot, which
+# stays in the build folder for a look: report-screenshot.png.
+set -u
+cli=$1
+checker=$2
+shot=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+browser=$(command -v chromium || true)
+if [ -z "$browser" ]; then
+  echo "FAILED: chromium is not installed (make deps installs it)"
+  exit 1
+fi
+"$cli" simulate --hours 12 --seed 7 --output "$work/day.nmea" &&
+  "$cli" report --out "$work/site.html" "$work/day.nmea" || { echo "FAILED: no report"; exit 1; }
+rm -f "$shot"
+# No network, no profile of the user's, nothing fetched in the background.
+timeout 90 "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+  --disable-background-networking --disable-component-update --disable-sync --user-data-dir="$work/profile" \
+  --hide-scrollbars --window-size=1100,2600 --screenshot="$shot" "file://$work/site.html" >"$work/browser.txt" 2>&1
+if [ ! -s "$shot" ]; then
+  echo "FAILED: the browser wrote no screenshot"
+  cat "$work/browser.txt"
+  exit 1
+fi
+"$checker" "$shot"
