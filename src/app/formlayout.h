@@ -21,6 +21,8 @@ inline constexpr int kClientWidth = 757;
 inline constexpr int kClientHeight = 768;
 inline constexpr int kFontPixels = 11;
 inline constexpr const char *kFontFamily = "Liberation Sans";
+// Label7, the status note under the left panels, wraps within their column.
+inline constexpr int kStatusWidth = 249;
 
 // Frames first, so that every other control lies above them.
 std::span<const ControlRow> formcontrols();

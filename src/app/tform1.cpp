@@ -27,6 +27,7 @@
 #include "display/readouts.h"
 #include "display/skyview.h"
 #include "formlayout.h"
+#include "portaccess.h"
 #include "imagewidget.h"
 #include "interpolation/completeskyline.h"
 #include "skydrawing.h"
@@ -189,6 +190,9 @@ void TForm1::createcontrols() {
   find(Edit1, "Edit1");
   find(interpol2btn, "interpol2btn");
   find(ProgressBar1, "ProgressBar1");
+
+  Label7->setWordWrap(true);
+  Label7->setFixedWidth(kStatusWidth);
 
   CheckBox2->setChecked(true);
   CheckBox3->setChecked(true);
@@ -530,13 +534,34 @@ void TForm1::describeports() {
   const int number = port_.comport;
   const std::string &path = porttable_.path(number);
   QString state;
-  if (portlostreported_) state = "stopped answering; trying again every 5 seconds";
-  else if (port_.portopen && port_.comhandle != serial::kInvalidHandle) state = "open, 4800 baud 8N1";
-  else if (path.empty()) state = "no device";
-  else state = "missing or in use";
-  ComboBox1->setToolTip(QString::fromStdString(serial::PortTable::name(number) + ": " +
-                                               (path.empty() ? "no device" : path)) +
-                        " (" + state + ")");
+  std::string refusal;
+  if (portlostreported_) {
+    state = "stopped answering; trying again every 5 seconds";
+  } else if (port_.portopen && port_.comhandle != serial::kInvalidHandle) {
+    state = "open, 4800 baud 8N1";
+  } else if (path.empty()) {
+    state = "no device";
+  } else if (serial::permissiondenied(port_.openerror())) {
+    state = "no permission";
+    refusal = serial::permissionadvice(serial::deviceaccess(path));
+  } else {
+    state = "missing or in use";
+  }
+  QString tip = QString::fromStdString(serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path)) +
+                " (" + state + ")";
+  if (!refusal.empty()) tip += "\n" + QString::fromStdString(refusal);
+  ComboBox1->setToolTip(tip);
+  showportrefusal(refusal.empty() ? refusal : serial::PortTable::name(number) + " (" + path + "): " + refusal);
+}
+
+void TForm1::showportrefusal(const std::string &text) {
+  // Told once, where it stays in view without a box at every start: under
+  // the left panels until the port opens or another is picked, and on the
+  // terminal the window was started from.
+  if (text == portrefusal_) return;
+  if (!text.empty()) std::fprintf(stderr, "zenitrax: %s\n", text.c_str());
+  if (!text.empty() || caption(Label7) == fromlatin1(portrefusal_)) setcaption(Label7, text);
+  portrefusal_ = text;
 }
 
 void TForm1::reportlostport() {

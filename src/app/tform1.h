@@ -112,6 +112,7 @@ private:
   void notice(const QString &text);        // news during a survey: never waits
   void setcaption(QLabel *label, const std::string &text);
   void describeports();
+  void showportrefusal(const std::string &text);
   void reportlostport();
   void retrylostport();
   void autosave();
@@ -140,6 +141,7 @@ private:
 
   bool interpolating_ = false;
   bool portlostreported_ = false;
+  std::string portrefusal_; // the refusal and its fix shown in Label7; "" for none
   bool autosavefailurereported_ = false;
   bool logfailurereported_ = false;
   QElapsedTimer logflushclock_;

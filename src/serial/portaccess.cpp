@@ -54,7 +54,7 @@ DeviceAccess deviceaccess(const std::string &device) {
   if (lookup(::getpwuid_r, info.st_uid, owner, buffer)) access.owner = owner.pw_name;
   passwd me{};
   std::string myname;
-  if (lookup(::getpwuid_r, ::getuid(), me, buffer)) {
+  if (lookup(::getpwuid_r, ::geteuid(), me, buffer)) {
     myname = me.pw_name;
     access.joined = me.pw_gid == info.st_gid;
   }

@@ -10,14 +10,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 passes=0
+# check STATUS MESSAGE: the status comes first, before any command substitution
+# in the message can replace $?.
 check() {
-  if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
+  if [ "$1" -eq 0 ]; then passes=$((passes + 1)); else echo "FAILED: $2"; failures=$((failures + 1)); fi
 }
 root=$work/root
 prefix=/usr/local
 share=$root$prefix/share
 DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.txt" 2>&1
-check "cmake --install with DESTDIR: $(tail -n 3 "$work/install.txt")" $?
+check $? "cmake --install with DESTDIR: $(tail -n 3 "$work/install.txt")"
 
 # Exactly these files: nothing missing, nothing stray (a library or header).
 {
@@ -29,28 +31,28 @@ check "cmake --install with DESTDIR: $(tail -n 3 "$work/install.txt")" $?
 } | sort >"$work/expected.txt"
 (cd "$root" && find . -type f -o -type l) | sed 's|^\.||' | sort >"$work/installed.txt"
 diff "$work/expected.txt" "$work/installed.txt" >"$work/diff.txt"
-check "installed files (- missing, + stray): $(cat "$work/diff.txt")" $?
+check $? "installed files (- missing, + stray): $(cat "$work/diff.txt")"
 
 for program in "${programs[@]}"; do
   bin=$root$prefix/bin/$program
   [ -x "$bin" ] && [ "$("$bin" --version)" = "$program $(sed -n 's/^project(zenitrax VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ]
-  check "$program --version from the installed copy: $("$bin" --version 2>&1)" $?
+  check $? "$program --version from the installed copy: $("$bin" --version 2>&1)"
 done
 
 # The menu entry: valid, starting a program that is installed, with an icon that is.
 entry=$share/applications/zenitrax.desktop
 desktop-file-validate "$entry" >"$work/validate.txt" 2>&1 && [ ! -s "$work/validate.txt" ]
-check "desktop-file-validate: $(cat "$work/validate.txt")" $?
+check $? "desktop-file-validate: $(cat "$work/validate.txt")"
 exec=$(sed -n 's/^Exec=//p' "$entry")
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ -x "$root$prefix/bin/${exec%% *}" ] && [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ]
-check "the entry's program ($exec) and icon ($icon) are installed" $?
+check $? "the entry's program ($exec) and icon ($icon) are installed"
 grep -q '^Categories=.*Science;' "$entry" && grep -q '^GenericName=.' "$entry" && grep -q '^Comment=.' "$entry"
-check "the entry has a generic name, a comment and a science category" $?
+check $? "the entry has a generic name, a comment and a science category"
 xmllint --noout "$share/icons/hicolor/scalable/apps/zenitrax.svg" 2>"$work/svg.txt" &&
   [ "$(xmllint --xpath 'local-name(/*)' "$share/icons/hicolor/scalable/apps/zenitrax.svg")" = svg ] &&
   grep -q 'viewBox="0 0 128 128"' "$share/icons/hicolor/scalable/apps/zenitrax.svg"
-check "the icon is a square SVG document: $(cat "$work/svg.txt")" $?
+check $? "the icon is a square SVG document: $(cat "$work/svg.txt")"
 
 # The manual pages: no groff warning at 80 columns, a NAME line for whatis,
 # and every option of --help explained.
@@ -58,20 +60,20 @@ for program in "${programs[@]}"; do
   page=$share/man/man1/$program.1.gz
   MAN_DISABLE_SECCOMP=1 MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings=w,all -E UTF-8 -l "$page" >"$work/page.txt" 2>"$work/warn.txt"
   [ $? -eq 0 ] && [ ! -s "$work/warn.txt" ] && [ -s "$work/page.txt" ]
-  check "man -l $program.1 without warnings: $(head -n 5 "$work/warn.txt")" $?
-  [ "$(awk 'length > 80' "$work/page.txt" | wc -l)" -eq 0 ]
-  check "$program.1 fits 80 columns: $(awk 'length > 80' "$work/page.txt" | head -n 3)" $?
+  check $? "man -l $program.1 without warnings: $(head -n 5 "$work/warn.txt")"
+  [ "$(LC_ALL=C.UTF-8 wc -L <"$work/page.txt")" -le 80 ]
+  check $? "$program.1 fits 80 columns: $(LC_ALL=C.UTF-8 wc -L <"$work/page.txt")"
   lexgrog "$page" | grep -q " - "
-  check "whatis finds the NAME of $program.1: $(lexgrog "$page")" $?
+  check $? "whatis finds the NAME of $program.1: $(lexgrog "$page")"
   "$root$prefix/bin/$program" --help >"$work/help.txt"
-  [ "$(awk 'length > 80' "$work/help.txt" | wc -l)" -eq 0 ]
-  check "$program --help fits 80 columns: $(awk 'length > 80' "$work/help.txt" | head -n 3)" $?
+  [ "$(LC_ALL=C.UTF-8 wc -L <"$work/help.txt")" -le 80 ]
+  check $? "$program --help fits 80 columns: $(awk 'length > 80' "$work/help.txt" | head -n 3)"
   missing=""
   for option in $(grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u); do
     grep -qF -- "$option" "$work/page.txt" || missing="$missing $option"
   done
   [ -z "$missing" ]
-  check "$program.1 explains every option of --help; missing:$missing" $?
+  check $? "$program.1 explains every option of --help; missing:$missing"
 done
 
 # The completion, found by bash-completion's own loader where it was installed.
@@ -108,7 +110,7 @@ LINES
 XDG_DATA_DIRS=$share bash "$work/complete.sh" "$work/files" <"$work/lines.txt" >"$work/got.txt" 2>"$work/bash.txt"
 printf '%s\n' "record replay report " "harbour " "monday.nmea " "site.skl " "1= 2= 3= 4= 5= 6= 7= 8= " "2=monday.nmea " |
   diff - "$work/got.txt" >"$work/diff.txt" && [ ! -s "$work/bash.txt" ]
-check "completion loads and completes: $(cat "$work/diff.txt" "$work/bash.txt")" $?
+check $? "completion loads and completes: $(cat "$work/diff.txt" "$work/bash.txt")"
 
 # Each command's options, as --help lists them, are what the completion offers.
 if [[ " ${programs[*]} " == *" zenitrax-cli "* ]]; then
@@ -124,7 +126,7 @@ if [[ " ${programs[*]} " == *" zenitrax-cli "* ]]; then
   paste -d' ' <(cut -d' ' -f2 "$work/lines.txt") "$work/got.txt" |
     awk '{ for (i = 2; i <= NF; ++i) print $1, $i }' | sort -u >"$work/completed.txt"
   diff "$work/helpoptions.txt" "$work/completed.txt" >"$work/diff.txt"
-  check "the completion offers each command's options of --help (< help only, > completion only): $(cat "$work/diff.txt")" $?
+  check $? "the completion offers each command's options of --help (< help only, > completion only): $(cat "$work/diff.txt")"
 fi
 
 echo "$passes passed, $failures failed"

@@ -11,15 +11,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 passes=0
+# check STATUS MESSAGE: the status comes first, before any command substitution
+# in the message can replace $?.
 check() {
-  if [ "$2" -eq 0 ]; then passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
+  if [ "$1" -eq 0 ]; then passes=$((passes + 1)); else echo "FAILED: $2"; failures=$((failures + 1)); fi
 }
 # A folder of its own, so that a "make package" at the same time is left alone.
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.txt" 2>&1
-check "cpack: $(tail -n 5 "$work/cpack.txt")" $?
+check $? "cpack: $(tail -n 5 "$work/cpack.txt")"
 debs=("$work"/out/zenitrax_*_*.deb)
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ]
-check "one package zenitrax_VERSION_ARCH.deb: ${debs[*]##*/}" $?
+check $? "one package zenitrax_VERSION_ARCH.deb: ${debs[*]##*/}"
 deb=${debs[0]}
 
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort >"$work/files.txt"
@@ -30,17 +32,17 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort >"$wo
   for program in "${programs[@]}"; do echo "usr/share/man/man1/$program.1.gz"; done
   echo usr/share/bash-completion/completions/zenitrax-cli
 } | sort | diff - "$work/files.txt" >"$work/diff.txt"
-check "dpkg-deb -c lists the installed files under /usr (< missing, > stray): $(cat "$work/diff.txt")" $?
+check $? "dpkg-deb -c lists the installed files under /usr (< missing, > stray): $(cat "$work/diff.txt")"
 
 dpkg-deb -I "$deb" >"$work/info.txt"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = zenitrax ] && [ -n "$(field Version)" ] && [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] &&
   [ "$(field Section)" = science ] && [ -n "$(field Maintainer)" ]
-check "dpkg-deb -I: name, version, architecture, section, maintainer: $(cat "$work/info.txt")" $?
+check $? "dpkg-deb -I: name, version, architecture, section, maintainer: $(cat "$work/info.txt")"
 # A one-line summary, then a long description of several lines.
 [ -n "$(field Description | head -n 1)" ] && [ "$(field Description | wc -l)" -ge 5 ] &&
   grep -q '^ Description: survey the sky visibility of a GNSS antenna site$' "$work/info.txt"
-check "a short and a long description" $?
+check $? "a short and a long description"
 
 # Every library a program is linked with is covered by a dependency.
 depends=$(field Depends)
@@ -57,17 +59,17 @@ for program in "${programs[@]}"; do
   done
 done
 [ -z "$missing" ]
-check "Depends ($depends) covers the linked libraries; missing:$missing" $?
+check $? "Depends ($depends) covers the linked libraries; missing:$missing"
 [[ $depends == *libc6* && $depends == *libstdc++6* ]]
-check "the C and C++ runtimes are among the dependencies: $depends" $?
+check $? "the C and C++ runtimes are among the dependencies: $depends"
 
 # The programs run from the unpacked package, and apt accepts it here.
 for program in "${programs[@]}"; do
   "$work/tree/usr/bin/$program" --version >"$work/version.txt" 2>&1 && grep -q "^$program [0-9]" "$work/version.txt"
-  check "$program --version from the package: $(cat "$work/version.txt")" $?
+  check $? "$program --version from the package: $(cat "$work/version.txt")"
 done
 apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.txt" 2>&1 && grep -q '^Inst zenitrax ' "$work/apt.txt"
-check "apt would install it: $(tail -n 5 "$work/apt.txt")" $?
+check $? "apt would install it: $(tail -n 5 "$work/apt.txt")"
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
