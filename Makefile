@@ -81,6 +81,7 @@ fuzz: build-fuzz
 
 bench: build
 	$(BUILD)/bench/zenitrax_bench
+	$(BUILD)/bench/zenitrax_command_bench $(CLI) $(BUILD)/bench/zenitrax_plain_replay
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out

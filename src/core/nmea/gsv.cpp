@@ -1,6 +1,9 @@
 #include "nmea/gsv.h"
 
+#include <bit>
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "nmea/scan.h"
@@ -38,7 +41,7 @@ struct FieldScan {
   std::int32_t value = 0;
 };
 
-inline FieldScan scanfield(std::string_view s, int from, int star) {
+FieldScan scanfieldbytes(std::string_view s, int from, int star) {
   FieldScan field;
   std::uint32_t value = 0;
   int digits = 0;
@@ -59,6 +62,44 @@ inline FieldScan scanfield(std::string_view s, int from, int star) {
   }
   field.plain = onlydigits && digits > 0 && digits <= 9;
   field.value = static_cast<std::int32_t>(value);
+  return field;
+}
+
+// The same eight bytes at a time: the comma found in one step, then the
+// digits of the field. Falls back to the byte loop where eight bytes would
+// reach past the text or hold no end of the field.
+inline FieldScan scanfield(std::string_view s, int from, int star) {
+  const auto index = static_cast<std::size_t>(from) - 1;
+  const int before = star - from; // bytes of the text before the "*"
+  if (from < 1 || before < 0 || index + 8 > s.size()) return scanfieldbytes(s, from, star);
+  std::uint64_t word;
+  std::memcpy(&word, s.data() + index, sizeof word);
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  // The lowest byte equal to ',' is exact in this test (higher ones may be false).
+  const std::uint64_t commas = ((word ^ (kOnes * ',')) - kOnes) & ~(word ^ (kOnes * ',')) & kHigh;
+  const int comma = commas != 0 ? std::countr_zero(commas) / 8 : 8;
+  int length = 0;
+  FieldScan field;
+  if (comma < before && comma < 8) {
+    length = comma;
+    field.comma = from + comma;
+  } else if (before <= 8) {
+    length = before; // runs up to the "*"
+  } else {
+    return scanfieldbytes(s, from, star);
+  }
+  std::uint32_t value = 0;
+  bool onlydigits = true;
+  for (int at = 0; at < length; ++at) {
+    const unsigned digit = static_cast<unsigned>((word >> (8 * at)) & 0xFF) - unsigned{'0'};
+    if (digit > 9) onlydigits = false;
+    else value = value * 10 + digit;
+  }
+  field.plain = onlydigits && length > 0;
+  field.value = static_cast<std::int32_t>(value);
+  assert(field.comma == scanfieldbytes(s, from, star).comma && field.plain == scanfieldbytes(s, from, star).plain &&
+         (!field.plain || field.value == scanfieldbytes(s, from, star).value));
   return field;
 }
 
@@ -85,8 +126,10 @@ inline bool fieldvalue(const FieldScan &field, std::string_view s, int from, int
 // may have an empty SNR (not tracked) or empty position (not yet known);
 // NMEA 4.10 appends a signal identifier ("...,25,12,300,30,1*6D"); a receiver
 // with nothing in view sends "$GPGSV,1,1,00*79".
-int parsegsv(SkyState &sky, std::string_view s) {
-  const std::size_t starindex = s.find('*');
+int parsegsv(SkyState &sky, std::string_view s) { return parsegsv(sky, s, s.find('*')); }
+
+int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex) {
+  assert(starindex == s.find('*'));
   if (starindex == std::string_view::npos) return 0;
   const int star = static_cast<int>(starindex) + 1;
 
@@ -95,9 +138,10 @@ int parsegsv(SkyState &sky, std::string_view s) {
   const int message = messagedigit - '0';
   const bool recordsblocks = message >= 1 && message <= kGsvMessages;
 
-  int q = findkomma(s, 12);
+  const FieldScan inviewfield = scanfield(s, 12, star);
+  const int q = inviewfield.comma;
   if (q == 12) return 0;
-  if (q == 0 || q > star) {
+  if (q == 0) {
     // Nothing but the count before the "*": no satellite in view.
     const std::string_view field = substring(s, 12, star - 1);
     if (field.empty()) return 0;
@@ -107,9 +151,7 @@ int parsegsv(SkyState &sky, std::string_view s) {
     if (recordsblocks) sky.msgsatcount[static_cast<std::size_t>(message)] = 0;
     return 0;
   }
-  const auto inview = gsvfieldtoint(substring(s, 12, q - 1));
-  if (!inview) return 0;
-  sky.satsinview = *inview;
+  if (!fieldvalue(inviewfield, s, 12, q - 1, sky.satsinview)) return 0;
 
   const std::int64_t base = baseindex(sky, message);
   std::int32_t blocks = 0;

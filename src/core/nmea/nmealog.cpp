@@ -14,7 +14,7 @@ namespace {
 
 // A day of a busy receiver is tens of megabytes: large blocks keep the
 // number of writes (and the time of a replay) small.
-constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kBufferSize = 256 * 1024;
 
 } // namespace
 
