@@ -154,6 +154,11 @@ void ChunkReader::giveback(Block *block) {
 
 bool ChunkReader::next(std::string_view &tick, std::size_t size) {
   assert(size > 0);
+  // The last tick handed out may lie in a finished block: only now is it free.
+  if (handedout_ != nullptr) {
+    giveback(handedout_);
+    handedout_ = nullptr;
+  }
   if (current_ == nullptr) {
     current_ = takeblock();
     offset_ = 0;
@@ -164,7 +169,7 @@ bool ChunkReader::next(std::string_view &tick, std::size_t size) {
     tick = std::string_view(current_->bytes.data() + offset_, size);
     offset_ += size;
     if (offset_ == current_->size) {
-      giveback(current_);
+      handedout_ = current_;
       current_ = nullptr;
     }
     return true;

@@ -43,6 +43,7 @@ private:
   std::shared_ptr<Shared> shared_;
   bool started_ = false;
   Block *current_ = nullptr;
+  Block *handedout_ = nullptr; // holds the last tick, given back on the next call
   std::size_t offset_ = 0;    // first byte of current_ not yet handed out
   std::vector<char> joined_;  // a tick that spans blocks
 };
