@@ -3,7 +3,7 @@
 # One line per need, so that each feature names what it brings in.
 APT_PACKAGES := cmake ninja-build g++ make libgtest-dev libbenchmark-dev imagemagick
 # The desktop window and its tests under a real X server.
-APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-dejavu-core xvfb xauth xdotool x11-utils
+APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-liberation2 xvfb xauth xdotool x11-utils
 # Coverage-guided fuzzing of the core: clang and its libFuzzer runtime.
 APT_PACKAGES += clang libclang-rt-14-dev
 # Site products: PNG pictures, the report's HTML check, and a real browser to render it.
@@ -18,6 +18,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_TEST_SECONDS ?= 10
 FUZZ_TARGETS := nmea_stream resume_file bmp_reader
 CLI := $(BUILD)/src/cli/zenitrax-cli
+APP := $(BUILD)/src/app/zenitrax
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps build build-asan build-fuzz run test fuzz bench clean
@@ -62,6 +63,14 @@ run: build
 	$(CLI) horizon --load-resume out/survey.skl --out out/landscape/
 	$(CLI) report --out out/site-report.html out/simulated-day.nmea
 	@echo "written to out/: simulated-day.nmea nmealog.txt survey.skl coverage.bmp skyline.bmp interpolate.bmp projection.bmp horizon.csv landscape/ site-report.html"
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "starting the window on a simulated receiver (close it to end)"; \
+	  $(APP) --demo --survey-dir out; \
+	else \
+	  echo "no display: surveying the simulated receiver in the window offscreen for 40 s"; \
+	  $(APP) -platform offscreen --demo --survey-dir out --quit-after 40 --interpolate --screenshot out/window.png && \
+	  echo "written to out/: window.png"; \
+	fi
 
 test: build build-asan build-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -82,6 +91,8 @@ fuzz: build-fuzz
 bench: build
 	$(BUILD)/bench/zenitrax_bench
 	$(BUILD)/bench/zenitrax_command_bench $(CLI) $(BUILD)/bench/zenitrax_plain_replay
+	$(BUILD)/bench/zenitrax_window_bench
+	bench/window_process.sh $(APP) $(CLI) 60
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out

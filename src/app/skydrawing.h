@@ -1,0 +1,17 @@
+#pragma once
+// Painting of the round sky plots with QPainter.
+
+#include <QImage>
+
+#include "display/skyview.h"
+
+namespace zenitrax::app {
+
+// The live sky view: white ground, the horizon and 45-degree circles, each
+// satellite's number on white at its corner, aliased as the plot is specified.
+void paintskyview(QImage &bitmap, const SkyViewContent &content);
+
+// The About box's small picture: a sky dome over a horizon line.
+QImage aboutpicture(int width, int height);
+
+} // namespace zenitrax::app

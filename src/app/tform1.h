@@ -1,0 +1,182 @@
+#pragma once
+// The main window: a thin shell over the survey core. It owns the survey
+// state, the port, the stream, the log, the pictures, the timers and the
+// controls; its handlers read controls, call the core and show what it returns.
+
+#include <QMainWindow>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "display/palette.h"
+#include "display/skyimages.h"
+#include "interpolation/skyprojection.h"
+#include "nmea/framing.h"
+#include "nmea/nmealog.h"
+#include "nmea/polldriver.h"
+#include "porttable.h"
+#include "serialport.h"
+#include "sky/skystate.h"
+#include "termioscomm.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMessageBox;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace zenitrax::app {
+
+class ImageWidget;
+class TAboutBox;
+
+struct WindowSettings {
+  std::map<int, std::string> commap; // --com N=PATH
+  std::string devroot = "/dev";      // where the other ports are looked for
+  std::string surveydir = ".";
+  std::string autosave;              // empty: none
+  int autosaveminutes = 10;
+};
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TForm1(const WindowSettings &settings, QWidget *parent = nullptr);
+  ~TForm1() override;
+
+  void setaboutbox(TAboutBox *box) { AboutBox = box; }
+
+  // Read-only views for the program's own checks and benchmarks.
+  const SkyState &sky() const { return *sky_; }
+  const SkyImages &skyimages() const { return *images_; }
+  const BgrImage &interpolatedimage() const { return interp_; }
+  const BgrImage &projectionimage() const { return repro_; }
+  const serial::SerialPort &port() const { return port_; }
+  // The survey itself, for benchmarks that need one without a receiver.
+  SkyState &surveyforbenchmarks() { return *sky_; }
+  // The caption of a label as the program set it, lines split by a lone CR.
+  static QString caption(const QLabel *label);
+
+  // The interpolation command; only a user's request is answered with a
+  // box when the survey cannot be completed yet.
+  void runinterpolation(bool askedbyuser);
+
+public slots:
+  void pollcom();
+  void Timer2Timer();
+  void interpol2btnClick();
+  void CheckBox4Click();
+  void CheckBox1Click(bool checked);
+  void CheckBox2Click(bool checked);
+  void Edit1Change(const QString &text);
+  void ComboBox1Change(int index);
+  void saveforresume();
+  void loadtoresume();
+  void savecoverageimage1Click();
+  void saveskylineimage1Click();
+  void saveinterpolated1Click();
+  void close1Click();
+  void resetlog1Click();
+  void About2Click();
+  void ImagecoverageMouseMove(QPoint position);
+  void ImageskylineMouseMove(QPoint position);
+  void ImagesklinterpMouseMove(QPoint position);
+  void FormMouseMove(QPoint position);
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void FormCreate();
+  void FormClose();
+  void createcontrols();
+  void createmenu();
+  void createtimers();
+  void createdialogs();
+  void openstartport();
+
+  void exportimage(const BgrImage &image, const char *proposedname);
+  QString proposedfile(const char *name) const;
+  void showerror(const QString &text);     // a failed command: waits for OK
+  void notice(const QString &text);        // news during a survey: never waits
+  void setcaption(QLabel *label, const std::string &text);
+  void describeports();
+  void reportlostport();
+  void retrylostport();
+  void autosave();
+  void flushlog();
+
+  WindowSettings settings_;
+
+  // The survey and what feeds it.
+  std::unique_ptr<SkyState> sky_;
+  FileLogSink log_;
+  SentenceStream stream_;
+  PollDriver driver_;
+  serial::TermiosComm comm_;
+  serial::PortTable porttable_;
+  serial::SerialPort port_;
+  bool logging = false;
+
+  // The pictures: the core's buffers, shown as they are.
+  std::unique_ptr<SkyImages> images_;
+  BgrImage interp_;
+  BgrImage repro_;
+  BgrImage legend_;
+  Palette palette_{};
+  std::unique_ptr<ProjectionMap> map_;
+  QImage skyviewbitmap;
+
+  bool interpolating_ = false;
+  bool portlostreported_ = false;
+  bool autosavefailurereported_ = false;
+  bool logfailurereported_ = false;
+  QElapsedTimer logflushclock_;
+
+  // Controls, by their form names.
+  ImageWidget *ImageSkyview = nullptr;
+  ImageWidget *Imagecoverage = nullptr;
+  ImageWidget *Imageskyline = nullptr;
+  ImageWidget *Imagesklinterp = nullptr;
+  ImageWidget *reproImage = nullptr;
+  ImageWidget *PalImage = nullptr;
+  QLabel *Label1 = nullptr;
+  QLabel *Label2 = nullptr;
+  QLabel *Label3 = nullptr;
+  QLabel *Label4 = nullptr;
+  QLabel *Label5 = nullptr;
+  QLabel *Label6 = nullptr;
+  QLabel *Label7 = nullptr;
+  QLabel *Label8 = nullptr;
+  QCheckBox *CheckBox1 = nullptr;
+  QCheckBox *CheckBox2 = nullptr;
+  QCheckBox *CheckBox3 = nullptr;
+  QCheckBox *CheckBox4 = nullptr;
+  QComboBox *ComboBox1 = nullptr;
+  QLineEdit *Edit1 = nullptr;
+  QPushButton *interpol2btn = nullptr;
+  QProgressBar *ProgressBar1 = nullptr;
+  QTimer *Timer1 = nullptr;
+  QTimer *Timer2 = nullptr;
+  QTimer *Timer3 = nullptr;
+  QTimer *autosavetimer = nullptr;
+  QTimer *reopentimer = nullptr;
+  QAction *interpolateevery10min1 = nullptr;
+  QFileDialog *SaveDialog1 = nullptr;
+  QFileDialog *OpenDialog1 = nullptr;
+  QMessageBox *noticebox = nullptr; // lost port and failed autosave: shown, never waited for
+  TAboutBox *AboutBox = nullptr;
+};
+
+} // namespace zenitrax::app

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The desktop program under a real X server, used as a person would: a
+# recording arrives on a pseudo-terminal as COM 1, then the survey is saved
+# and the three pictures exported through the menu and the file dialogs. Every
+# file must equal what zenitrax-cli replay makes of the same bytes.
+#
+#   window_e2e.sh ZENITRAX ZENITRAX_CLI PTYFEEDER WORKDIR
+set -euo pipefail
+app=$1 cli=$2 feeder=$3 work=$4
+rm -rf "$work"
+mkdir -p "$work/survey"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+waitfile() { # PATH SECONDS
+  for _ in $(seq $(($2 * 10))); do [ -s "$1" ] && return 0; sleep 0.1; done
+  fail "$1 did not appear"
+}
+
+# A quarter of an hour of the simulated receiver; the "$" after it hands the
+# last sentence on, as the next sentence of a live stream would.
+"$cli" simulate --hours 0.1 --seed 5 --output "$work/recording.nmea"
+cp "$work/recording.nmea" "$work/feed.nmea"
+printf '$' >> "$work/feed.nmea"
+
+exec 5> "$work/display"
+Xvfb -displayfd 5 -screen 0 1024x900x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+waitfile "$work/display" 10
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM
+
+"$feeder" "$work/feed.nmea" "$work/start" "$work/done" > "$work/pty" &
+pids+=($!)
+waitfile "$work/pty" 10
+"$app" --com "1=$(head -n1 "$work/pty")" --survey-dir "$work/survey" > "$work/app.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zenitrax$' | head -n1)
+[ -n "$window" ] || fail "the window did not appear"
+
+touch "$work/start"
+for _ in $(seq 600); do [ -e "$work/done" ] && break; sleep 0.1; done
+[ -e "$work/done" ] || fail "the recording was not taken from the line"
+# A redraw tick paints the result.
+sleep 1.5
+
+menu() { # ITEM-NUMBER in the File menu
+  xdotool mousemove --window "$window" 15 10 click 1
+  sleep 0.5
+  for _ in $(seq "$1"); do xdotool key Down; done
+  xdotool key Return
+}
+answer() { # DIALOG-TITLE FILE
+  local dialog
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1)
+  [ -n "$dialog" ] || fail "no \"$1\" dialog"
+  xdotool mousemove --window "$dialog" 20 20 windowfocus --sync "$dialog"
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$2"
+  xdotool key Return
+  waitfile "$2" 10
+}
+
+menu 1; answer "Save As" "$work/survey/window.skl"
+menu 3; answer "Save As" "$work/survey/window-coverage.bmp"
+menu 4; answer "Save As" "$work/survey/window-skyline.bmp"
+# The interpolation button (client 288,328 73 x 25, below a menu bar of about 22 px).
+xdotool mousemove --window "$window" 324 362 click 1
+sleep 1
+menu 5; answer "Save As" "$work/survey/window-interpolated.bmp"
+import -window "$window" "$work/window.png" 2>/dev/null || xwd -id "$window" -out "$work/window.xwd"
+menu 6
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "\"close\" did not end the program"
+
+"$cli" replay --save-resume "$work/replay.skl" --coverage "$work/replay-coverage.bmp" \
+  --skyline "$work/replay-skyline.bmp" --interpolated "$work/replay-interpolated.bmp" "$work/feed.nmea"
+cmp "$work/survey/window.skl" "$work/replay.skl" || fail "resume files differ"
+cmp "$work/survey/window-coverage.bmp" "$work/replay-coverage.bmp" || fail "coverage pictures differ"
+cmp "$work/survey/window-skyline.bmp" "$work/replay-skyline.bmp" || fail "skyline pictures differ"
+cmp "$work/survey/window-interpolated.bmp" "$work/replay-interpolated.bmp" || fail "interpolated pictures differ"
+echo "window end to end: 4 files equal to replay; screenshot $work/window.png"
