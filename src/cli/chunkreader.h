@@ -1,10 +1,8 @@
 #pragma once
 // Reads several inputs in order as one continuous stream and cuts it into
 // ticks of exactly the chunk size, so that tick boundaries do not depend on
-// how a pipe delivers. A thread of its own reads ahead in large blocks while
-// the ticks of earlier blocks are surveyed.
+// how a pipe delivers. Reads are large blocks whatever the chunk size.
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +11,7 @@ namespace zenitrax::cli {
 
 class ChunkReader {
 public:
-  ChunkReader();
+  ChunkReader() = default;
   ~ChunkReader();
   ChunkReader(const ChunkReader &) = delete;
   ChunkReader &operator=(const ChunkReader &) = delete;
@@ -22,30 +20,24 @@ public:
   [[nodiscard]] std::string open(const std::vector<std::string> &paths);
   // The next size bytes; fewer only at the end of the last input or before a
   // read error. Valid until the next call. False at the end or after an error
-  // (see error()). Memory grows with what is read, not with size.
+  // (see error()). The buffer grows with what is read, not with size.
   bool next(std::string_view &tick, std::size_t size);
-  // Set once next() has returned false after a read error.
   const std::string &error() const { return error_; }
   // The opened inputs, in order: descriptors and names as given.
   const std::vector<int> &fds() const { return fds_; }
   const std::vector<std::string> &paths() const { return paths_; }
 
-  struct Block;
-  struct Shared; // between this reader and its reading thread
-
 private:
-  Block *takeblock(); // the next block read, or nullptr at the end
-  void giveback(Block *block);
+  // Reads until at least wanted bytes are buffered, or the inputs end.
+  void fill(std::size_t wanted);
 
   std::vector<int> fds_;
   std::vector<std::string> paths_;
+  std::size_t current_ = 0;
   std::string error_;
-  std::shared_ptr<Shared> shared_;
-  bool started_ = false;
-  Block *current_ = nullptr;
-  Block *handedout_ = nullptr; // holds the last tick, given back on the next call
-  std::size_t offset_ = 0;    // first byte of current_ not yet handed out
-  std::vector<char> joined_;  // a tick that spans blocks
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0; // first byte not yet handed out
+  std::size_t end_ = 0;   // end of the bytes read
 };
 
 } // namespace zenitrax::cli

@@ -1,9 +1,7 @@
 #include "nmea/gsv.h"
 
-#include <bit>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "nmea/scan.h"
@@ -41,7 +39,7 @@ struct FieldScan {
   std::int32_t value = 0;
 };
 
-FieldScan scanfieldbytes(std::string_view s, int from, int star) {
+inline FieldScan scanfield(std::string_view s, int from, int star) {
   FieldScan field;
   std::uint32_t value = 0;
   int digits = 0;
@@ -65,44 +63,6 @@ FieldScan scanfieldbytes(std::string_view s, int from, int star) {
   return field;
 }
 
-// The same eight bytes at a time: the comma found in one step, then the
-// digits of the field. Falls back to the byte loop where eight bytes would
-// reach past the text or hold no end of the field.
-inline FieldScan scanfield(std::string_view s, int from, int star) {
-  const auto index = static_cast<std::size_t>(from) - 1;
-  const int before = star - from; // bytes of the text before the "*"
-  if (from < 1 || before < 0 || index + 8 > s.size()) return scanfieldbytes(s, from, star);
-  std::uint64_t word;
-  std::memcpy(&word, s.data() + index, sizeof word);
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  // The lowest byte equal to ',' is exact in this test (higher ones may be false).
-  const std::uint64_t commas = ((word ^ (kOnes * ',')) - kOnes) & ~(word ^ (kOnes * ',')) & kHigh;
-  const int comma = commas != 0 ? std::countr_zero(commas) / 8 : 8;
-  int length = 0;
-  FieldScan field;
-  if (comma < before && comma < 8) {
-    length = comma;
-    field.comma = from + comma;
-  } else if (before <= 8) {
-    length = before; // runs up to the "*"
-  } else {
-    return scanfieldbytes(s, from, star);
-  }
-  std::uint32_t value = 0;
-  bool onlydigits = true;
-  for (int at = 0; at < length; ++at) {
-    const unsigned digit = static_cast<unsigned>((word >> (8 * at)) & 0xFF) - unsigned{'0'};
-    if (digit > 9) onlydigits = false;
-    else value = value * 10 + digit;
-  }
-  field.plain = onlydigits && length > 0;
-  field.value = static_cast<std::int32_t>(value);
-  assert(field.comma == scanfieldbytes(s, from, star).comma && field.plain == scanfieldbytes(s, from, star).plain &&
-         (!field.plain || field.value == scanfieldbytes(s, from, star).value));
-  return field;
-}
-
 // The field's number by the GSV rules; text is positions from..to. Returns
 // false when it does not convert. (An out-parameter, not std::optional: the
 // optional's two halves cost a store-forwarding stall per field here.)
@@ -115,6 +75,107 @@ inline bool fieldvalue(const FieldScan &field, std::string_view s, int from, int
   if (!value) return false;
   out = *value;
   return true;
+}
+
+enum class BlockOutcome {
+  none,    // (the common layout only) not that layout: read it field by field
+  block,   // a satellite's block
+  padding, // an empty satellite number: stepped over, not counted
+  end,     // no comma left before the "*": only a signal identifier (or nothing) remains
+  stop,    // cut short, or a field that does not convert: the sentence ends here
+};
+
+struct BlockRead {
+  BlockOutcome outcome = BlockOutcome::none;
+  SatEntry entry;
+  bool lastblock = false; // its SNR ran up to the "*"
+  int next = 0;           // position after the block
+
+  bool operator==(const BlockRead &other) const {
+    const bool sameentry = entry.prn == other.entry.prn && entry.elevation == other.entry.elevation &&
+                           entry.azimuth == other.entry.azimuth && entry.snr == other.entry.snr &&
+                           entry.positionknown == other.entry.positionknown;
+    return outcome == other.outcome && lastblock == other.lastblock && next == other.next &&
+           (outcome != BlockOutcome::block || sameentry);
+  }
+};
+
+// The block of four fields (satellite number, elevation, azimuth, SNR) that
+// starts at position p, field by field.
+BlockRead readblock(std::string_view s, int p, int star) {
+  BlockRead block;
+  const int prnstart = p;
+  const FieldScan prnfield = scanfield(s, p, star);
+  if (prnfield.comma == 0) {
+    block.outcome = BlockOutcome::end;
+    return block;
+  }
+  p = prnfield.comma + 1;
+  block.outcome = BlockOutcome::stop;
+
+  const int elevationstart = p;
+  const FieldScan elevationfield = scanfield(s, p, star);
+  if (elevationfield.comma == 0) return block; // block cut short
+  p = elevationfield.comma + 1;
+
+  const int azimuthstart = p;
+  const FieldScan azimuthfield = scanfield(s, p, star);
+  if (azimuthfield.comma == 0) return block;
+  p = azimuthfield.comma + 1;
+
+  // The last block's SNR has no comma after it and runs up to the "*"
+  // (normally two digits); an empty SNR field means "not tracked".
+  const int snrstart = p;
+  const FieldScan snrfield = scanfield(s, p, star);
+  block.lastblock = snrfield.comma == 0;
+  const int snrend = block.lastblock ? star : snrfield.comma;
+  block.next = block.lastblock ? star : snrfield.comma + 1;
+
+  if (prnfield.comma == prnstart) {
+    block.outcome = BlockOutcome::padding;
+    return block;
+  }
+  SatEntry &entry = block.entry;
+  if (!fieldvalue(prnfield, s, prnstart, prnfield.comma - 1, entry.prn)) return block;
+  const bool elevationknown = elevationfield.comma > elevationstart;
+  const bool azimuthknown = azimuthfield.comma > azimuthstart;
+  if (elevationknown && !fieldvalue(elevationfield, s, elevationstart, elevationfield.comma - 1, entry.elevation))
+    return block;
+  if (azimuthknown && !fieldvalue(azimuthfield, s, azimuthstart, azimuthfield.comma - 1, entry.azimuth))
+    return block;
+  entry.positionknown = elevationknown && azimuthknown;
+  if (snrend > snrstart && !fieldvalue(snrfield, s, snrstart, snrend - 1, entry.snr)) return block;
+  block.outcome = BlockOutcome::block;
+  return block;
+}
+
+inline bool isdigitchar(char c) { return static_cast<unsigned char>(c) - unsigned{'0'} <= 9; }
+inline int twodigits(const char *d) { return (d[0] - '0') * 10 + (d[1] - '0'); }
+
+// Nearly every block a receiver sends is laid out "PP,EE,AAA,SS," (or with
+// an empty SNR, or the "*" in place of the last comma): read in one step,
+// exactly as readblock reads it. Anything else is left to readblock.
+BlockRead readcommonblock(std::string_view s, int p, int star) {
+  BlockRead block;
+  const auto index = static_cast<std::size_t>(p) - 1;
+  if (p < 1 || p + 11 > star || index + 13 > s.size()) return block;
+  const char *b = s.data() + index;
+  if (!(isdigitchar(b[0]) && isdigitchar(b[1]) && b[2] == ',' && isdigitchar(b[3]) && isdigitchar(b[4]) &&
+        b[5] == ',' && isdigitchar(b[6]) && isdigitchar(b[7]) && isdigitchar(b[8]) && b[9] == ','))
+    return block;
+  int snrlength = 0;
+  if (isdigitchar(b[10]) && isdigitchar(b[11]) && (b[12] == ',' || b[12] == '*')) snrlength = 2;
+  else if (b[10] != ',' && b[10] != '*') return block;
+  const char end = b[10 + snrlength]; // the "," after the SNR, or the "*"
+  block.outcome = BlockOutcome::block;
+  block.entry.prn = twodigits(b);
+  block.entry.elevation = twodigits(b + 3);
+  block.entry.azimuth = (b[6] - '0') * 100 + twodigits(b + 7);
+  block.entry.snr = snrlength == 2 ? twodigits(b + 10) : 0;
+  block.entry.positionknown = true;
+  block.lastblock = end == '*';
+  block.next = block.lastblock ? star : p + 11 + snrlength;
+  return block;
 }
 
 } // namespace
@@ -159,43 +220,15 @@ int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex) {
   int p = q + 1;
   bool lastblock = false;
   while (!lastblock) {
-    // No comma left before the "*": only a signal identifier (or nothing) remains.
-    const int prnstart = p;
-    const FieldScan prnfield = scanfield(s, p, star);
-    if (prnfield.comma == 0) break;
-    p = prnfield.comma + 1;
-
-    const int elevationstart = p;
-    const FieldScan elevationfield = scanfield(s, p, star);
-    if (elevationfield.comma == 0) return reports; // block cut short
-    p = elevationfield.comma + 1;
-
-    const int azimuthstart = p;
-    const FieldScan azimuthfield = scanfield(s, p, star);
-    if (azimuthfield.comma == 0) return reports;
-    p = azimuthfield.comma + 1;
-
-    // The last block's SNR has no comma after it and runs up to the "*"
-    // (normally two digits); an empty SNR field means "not tracked".
-    const int snrstart = p;
-    const FieldScan snrfield = scanfield(s, p, star);
-    lastblock = snrfield.comma == 0;
-    const int snrend = lastblock ? star : snrfield.comma;
-    p = lastblock ? star : snrfield.comma + 1;
-
-    if (prnfield.comma == prnstart) continue; // padding block: stepped over, not counted
-
-    SatEntry entry;
-    if (!fieldvalue(prnfield, s, prnstart, prnfield.comma - 1, entry.prn)) return reports;
-    const bool elevationknown = elevationfield.comma > elevationstart;
-    const bool azimuthknown = azimuthfield.comma > azimuthstart;
-    if (elevationknown &&
-        !fieldvalue(elevationfield, s, elevationstart, elevationfield.comma - 1, entry.elevation))
-      return reports;
-    if (azimuthknown && !fieldvalue(azimuthfield, s, azimuthstart, azimuthfield.comma - 1, entry.azimuth))
-      return reports;
-    entry.positionknown = elevationknown && azimuthknown;
-    if (snrend > snrstart && !fieldvalue(snrfield, s, snrstart, snrend - 1, entry.snr)) return reports;
+    BlockRead block = readcommonblock(s, p, star);
+    assert(block.outcome == BlockOutcome::none || block == readblock(s, p, star));
+    if (block.outcome == BlockOutcome::none) block = readblock(s, p, star);
+    if (block.outcome == BlockOutcome::end) break;
+    if (block.outcome == BlockOutcome::stop) return reports;
+    lastblock = block.lastblock;
+    p = block.next;
+    if (block.outcome == BlockOutcome::padding) continue;
+    const SatEntry &entry = block.entry;
 
     ++blocks;
     const std::int64_t slot = base + blocks;
