@@ -6,6 +6,8 @@ APT_PACKAGES := cmake ninja-build g++ make libgtest-dev libbenchmark-dev imagema
 APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-liberation2 xvfb xauth xdotool x11-utils
 # Site products: PNG pictures, the report's HTML check, and a real browser to render it.
 APT_PACKAGES += libpng-dev libxml2-dev chromium
+# Network sources: the real gpsd and its capture client for the tests.
+APT_PACKAGES += gpsd gpsd-clients
 BUILD := build
 ASAN_BUILD := build-asan
 CLI := $(BUILD)/src/cli/zenitrax-cli
