@@ -28,8 +28,9 @@ grep -q "stopped answering" "$work/record1.err" || fail "the drop was not report
 grep -q "reopened" "$work/record1.err" || fail "the connection was not taken up again"
 # What was delivered: the bytes before the drop, then the rest from the next "$".
 head -c "$drop" "$work/half.nmea" > "$work/delivered.nmea"
-offset=$(tail -c +"$((drop + 1))" "$work/half.nmea" | grep -abo '\$' | head -n1 | cut -d: -f1)
-tail -c +"$((drop + 1 + offset))" "$work/half.nmea" >> "$work/delivered.nmea"
+tail -c +"$((drop + 1))" "$work/half.nmea" > "$work/after-drop.nmea"
+offset=$(grep -abo -m1 '\$' "$work/after-drop.nmea" | cut -d: -f1)
+tail -c +"$((offset + 1))" "$work/after-drop.nmea" >> "$work/delivered.nmea"
 "$cli" replay --save-resume "$work/replay.skl" --log "$work/replay.log" "$work/delivered.nmea"
 cmp "$work/tcp.skl" "$work/replay.skl" || fail "resume file after the drop differs from replay"
 cmp "$work/tcp.log" "$work/replay.log" || fail "log after the drop differs from replay"
@@ -43,17 +44,17 @@ grep -q "cannot open tcp://127.0.0.1:1" "$work/refused.err" || fail "no clear me
 "$serve" "$work/day.nmea" "$work/port2" &
 pids+=($!)
 waitfile "$work/port2"
-start=$(date +%s%N)
 "$cli" record --port "tcp://127.0.0.1:$(cat "$work/port2")" --duration 12 --save-resume "$work/flood.skl" 2> /dev/null &
 record=$!
 peak=0
+size=$(stat -c %s "$work/day.nmea")
 while kill -0 "$record" 2> /dev/null; do
   rss=$(awk '/VmRSS/ { print $2 }' "/proc/$record/status" 2> /dev/null || echo 0)
   [ "${rss:-0}" -gt "$peak" ] && peak=$rss
-  sleep 0.2
+  sleep 0.05
 done
 wait "$record" || fail "record failed under the flood"
 "$cli" replay --save-resume "$work/flood-replay.skl" "$work/day.nmea"
 cmp "$work/flood.skl" "$work/flood-replay.skl" || fail "the flooded survey differs from replay"
 [ "$peak" -lt 120000 ] || fail "resident memory grew to $peak kB under the flood"
-echo "network sources: drop and flood equal replay; flood of $(( $(stat -c %s "$work/day.nmea") / 1000000 )) MB, peak resident memory $((peak / 1024)) MB"
+echo "network sources: drop and flood equal replay; flood of $((size / 1000000)) MB, peak resident memory $((peak / 1024)) MB"

@@ -183,7 +183,8 @@ TEST(NetworkSource, GpsdIsAskedForSentencesAndItsReportsNeverArrive) {
   server.accept();
   EXPECT_EQ(server.receive(), NetworkSource::watchcommand("/dev/ttyUSB1"));
   server.send("{\"class\":\"VERSION\"}\r\n$GPGSV,1,1,00*79\r\n{\"class\":\"WATCH\"}\r\n$GP");
-  EXPECT_EQ(readsome(source, 22), "$GPGSV,1,1,00*79\r\n$GP");
+  const std::string sentences = "$GPGSV,1,1,00*79\r\n$GP";
+  EXPECT_EQ(readsome(source, sentences.size()), sentences);
 }
 
 TEST(NetworkSource, RefusedAndUnknownAddressesSayWhy) {
