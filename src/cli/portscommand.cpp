@@ -3,8 +3,8 @@
 #include <string>
 
 #include "commands.h"
-#include "optiontable.h"
 #include "options.h"
+#include "optiontable.h"
 #include "porttable.h"
 #include "networksource.h"
 #include "serialport.h"

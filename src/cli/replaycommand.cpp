@@ -14,8 +14,8 @@
 #include "commands.h"
 #include "nmea/framing.h"
 #include "nmea/nmealog.h"
-#include "optiontable.h"
 #include "options.h"
+#include "optiontable.h"
 #include "png/picturefile.h"
 #include "siteproducts.h"
 #include "sky/numbertext.h"
@@ -146,7 +146,8 @@ int replaycommand(int argc, char **argv, int first) {
     return kExitFailure;
   }
   InputFiles inputs;
-  for (std::size_t i = 0; i < reader.fds().size(); ++i) inputs.add("LOG \"" + reader.paths()[i] + "\"", reader.fds()[i]);
+  for (std::size_t i = 0; i < reader.fds().size(); ++i)
+    inputs.add("LOG \"" + reader.paths()[i] + "\"", reader.fds()[i]);
   // The survey may be saved back where it was loaded from: the load is
   // complete before the save, which replaces the file only once written.
   if (!checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)) return kExitFailure;

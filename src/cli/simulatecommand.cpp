@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "commands.h"
-#include "optiontable.h"
 #include "options.h"
+#include "optiontable.h"
 #include "signals.h"
 #include "simulation/receiversim.h"
 

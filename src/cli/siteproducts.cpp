@@ -85,7 +85,7 @@ void printstats(const SkyState &sky, const std::optional<double> &latitude, cons
   const HorizonSummary summary = summarisehorizon(estimatehorizon(sky));
   std::printf("horizon: %d estimated, %d upper-bound, %d unknown\n", summary.estimated, summary.upperbound,
               summary.unknown);
-  std::printf("open_sky: %s\n", percent(summary.openskyshare).c_str());
+  std::printf("open_sky: %s\n", summary.openskyshare ? percent(*summary.openskyshare).c_str() : "unknown");
   if (summary.worst)
     std::printf("worst_sector: %s deg, blocked up to %.1f deg\n", rangetext(summary.worst->range).c_str(),
                 summary.worst->highest);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace zenitrax {
@@ -41,6 +42,10 @@ constexpr double kOpenRatio = 0.45;     // at or above: a firm "open" vote
 constexpr double kFullWeightReports = 20.0;
 constexpr int kMaxGap = 4;              // cells without a vote allowed between the two sides
 constexpr int kGroundRows = 2;          // open this low: the horizon itself
+constexpr int kSideRows = 6;            // rows on each side of a step that must agree with it
+constexpr double kClearVotes = 1.0;     // at least one full vote on each side
+constexpr double kSideMargin = 2.0;     // each side's votes at least twice those against it
+constexpr double kMaxDisagreement = 0.2; // of all votes in the window, against the step
 constexpr int kWindows[] = {0, 1, 2, 3, 5, 8}; // half-widths tried [deg]
 
 double average(const SkyState &sky, int cell) {
@@ -125,7 +130,20 @@ Votes gathervotes(const SkyState &sky, const std::vector<double> &blocked, int a
 struct Step {
   int highestblocked = -1; // below the step
   int lowestopen = -1;     // at or above it
+  // Each side clearly what it claims to be, and few votes against the step
+  // overall: a single pass whose signal comes and goes is no horizon.
+  bool clear = false;
 };
+
+// Votes for (blocked, open) in rows from..to, inside the grid.
+std::pair<double, double> tally(const Votes &votes, int from, int to) {
+  double blocked = 0.0, open = 0.0;
+  for (int e = std::max(from, 0); e <= std::min(to, kElevationRows - 1); ++e) {
+    blocked += votes.blocked[e];
+    open += votes.open[e];
+  }
+  return {blocked, open};
+}
 
 Step fitstep(const Votes &votes) {
   // cost(h) = open votes below h + blocked votes at or above h.
@@ -145,6 +163,15 @@ Step fitstep(const Votes &votes) {
     if (votes.blocked[e] > votes.open[e]) step.highestblocked = e;
   for (int e = besth; e < kElevationRows && step.lowestopen < 0; ++e)
     if (votes.open[e] > votes.blocked[e]) step.lowestopen = e;
+  if (step.lowestopen < 0) return step;
+  const auto [blockedabove, openabove] = tally(votes, step.lowestopen, step.lowestopen + kSideRows - 1);
+  bool clear = openabove >= kClearVotes && openabove >= kSideMargin * blockedabove;
+  if (step.highestblocked >= 0) {
+    const auto [blockedbelow, openbelow] = tally(votes, step.highestblocked - kSideRows + 1, step.highestblocked);
+    clear = clear && blockedbelow >= kClearVotes && blockedbelow >= kSideMargin * openbelow;
+  }
+  const auto [blocked, open] = tally(votes, 0, kElevationRows - 1);
+  step.clear = clear && best <= kMaxDisagreement * (blocked + open);
   return step;
 }
 
@@ -173,8 +200,9 @@ SiteHorizon estimatehorizon(const SkyState &sky) {
       if (votes.reports == 0) continue;
       const Step step = fitstep(votes);
       if (step.lowestopen < 0) continue;
-      const bool ground = step.highestblocked < 0 && step.lowestopen <= kGroundRows;
-      const bool close = step.highestblocked >= 0 && step.lowestopen - step.highestblocked - 1 <= kMaxGap;
+      const bool ground = step.clear && step.highestblocked < 0 && step.lowestopen <= kGroundRows;
+      const bool close =
+          step.clear && step.highestblocked >= 0 && step.lowestopen - step.highestblocked - 1 <= kMaxGap;
       if (ground || close) {
         const double elevation = ground ? std::max(0.0, step.lowestopen - 0.5)
                                         : 0.5 * (step.highestblocked + step.lowestopen);

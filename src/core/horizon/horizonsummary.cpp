@@ -62,7 +62,10 @@ std::string degrees(double value) { return std::to_string(static_cast<long long>
 
 } // namespace
 
-std::string rangetext(const AzimuthRange &range) { return std::to_string(range.from) + "-" + std::to_string(range.to); }
+std::string rangetext(const AzimuthRange &range) {
+  if (range.from == range.to) return std::to_string(range.from);
+  return std::to_string(range.from) + "-" + std::to_string(range.to);
+}
 
 HorizonSummary summarisehorizon(const SiteHorizon &horizon) {
   HorizonSummary summary;
@@ -76,7 +79,7 @@ HorizonSummary summarisehorizon(const SiteHorizon &horizon) {
     else ++summary.unknown;
     open += 1.0 - std::sin(std::clamp(filled.altitude[at(a)], 0.0, 90.0) * kDeg);
   }
-  summary.openskyshare = open / kAzimuthColumns;
+  if (summary.estimated > 0) summary.openskyshare = open / kAzimuthColumns;
 
   // The general level: what at least half of the directions stay under.
   summary.generallevel = static_cast<int>(std::ceil(median(all) / 5.0 - 1e-9)) * 5;
@@ -132,13 +135,23 @@ std::string verdicttext(const HorizonSummary &summary) {
     }
   }
   text += ".";
-  int unseen = 0;
-  for (const AzimuthRange &range : summary.unseen) unseen += range.width();
+  // Runs of a degree or two between measured ones are named only by count.
+  int unseen = 0, scattered = 0;
+  std::string named;
+  for (const AzimuthRange &range : summary.unseen) {
+    unseen += range.width();
+    if (range.width() < kNarrowest) {
+      scattered += range.width();
+      continue;
+    }
+    named += (named.empty() ? "" : ", ") + rangetext(range);
+  }
   if (unseen > 0) {
     text += " Not yet measured: ";
-    for (std::size_t i = 0; i < summary.unseen.size(); ++i)
-      text += (i > 0 ? ", " : "") + rangetext(summary.unseen[i]);
-    text += " degrees (" + std::to_string(unseen) + " of 360 directions, filled in from their neighbours).";
+    if (!named.empty()) text += named + " degrees";
+    if (!named.empty() && scattered > 0) text += " and ";
+    if (scattered > 0) text += std::to_string(scattered) + " scattered directions";
+    text += " (" + std::to_string(unseen) + " of 360 directions, filled in from their neighbours).";
   }
   return text;
 }

@@ -38,8 +38,9 @@ struct HorizonSummary {
   int upperbound = 0;
   int unknown = 0;
   // [0, 1] of the hemisphere above the horizon, unknown azimuths
-  // interpolated as in the horizon list files.
-  double openskyshare = 0.0;
+  // interpolated as in the horizon list files; nothing while no azimuth is
+  // estimated.
+  std::optional<double> openskyshare;
   // [deg] multiple of 5: the sky is open above it apart from the obstructions.
   int generallevel = 0;
   std::vector<Obstruction> obstructions;  // in azimuth order
@@ -50,7 +51,7 @@ struct HorizonSummary {
 
 HorizonSummary summarisehorizon(const SiteHorizon &horizon);
 
-// "35-94" or "350-10" [deg].
+// "35-94", "350-10" or "95" [deg].
 std::string rangetext(const AzimuthRange &range);
 
 // Plain words for an installer, for example "Open sky above 5 degrees except

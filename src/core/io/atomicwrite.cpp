@@ -79,7 +79,8 @@ std::string resolvelinks(const std::string &path, int &error) {
 void removestaletemporaries(const std::string &target) {
   const std::string folder = folderof(target);
   const std::size_t slash = target.rfind('/');
-  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(kTemporaryMark);
+  const std::string prefix =
+      (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(kTemporaryMark);
   DIR *dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent *entry = ::readdir(dir)) {

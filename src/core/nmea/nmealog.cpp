@@ -68,7 +68,8 @@ bool FileLogSink::flush(bool durable) {
       if (errno == EINTR) continue;
       const int error = errno;
       // Cut a partly written line off, so the log ends with a whole sentence.
-      const auto end = std::find_end(buffer_.data(), buffer_.data() + done, "\r\n", "\r\n" + 2);
+      constexpr std::string_view kLineEnd = "\r\n";
+      const auto end = std::find_end(buffer_.data(), buffer_.data() + done, kLineEnd.begin(), kLineEnd.end());
       const std::size_t whole = end == buffer_.data() + done ? 0 : static_cast<std::size_t>(end - buffer_.data()) + 2;
       if (whole < done) (void)::ftruncate(fd_, static_cast<off_t>(committed_ + whole));
       fail(error);

@@ -109,7 +109,9 @@ std::string surveytable(const SkyState &sky, const SiteReportInputs &inputs, con
   table += row("Horizon", std::to_string(summary.estimated) + " of 360 directions estimated, " +
                               std::to_string(summary.upperbound) + " with an upper bound only, " +
                               std::to_string(summary.unknown) + " unknown");
-  table += row("Open sky", percent(summary.openskyshare) + " of the hemisphere above the horizon");
+  table += row("Open sky", summary.openskyshare
+                               ? percent(*summary.openskyshare) + " of the hemisphere above the horizon"
+                               : std::string("unknown until the horizon is estimated somewhere"));
   if (summary.worst)
     table += row("Worst sector", rangetext(summary.worst->range) + "\xC2\xB0, blocked up to " +
                                      degreestext(summary.worst->highest));

@@ -27,6 +27,12 @@ struct Score {
   int wrongbounds = 0; // upper bounds more than 2 degrees below the truth
 };
 
+// Column a holds the azimuths from a - 0.5 to a + 0.5: at the edge of a
+// building either side's horizon is true of it.
+double lowesttruth(SimulatedSite site, int a) {
+  return std::min(blockedbelowat(site, a - 0.5 < 0 ? a + 359.5 : a - 0.5), blockedbelowat(site, a + 0.49));
+}
+
 // The true horizon is where buildings, walls and terrain hide the sky; trees
 // only weaken signals (by 8 to 14 dB) and are not part of it.
 Score score(const SiteHorizon &horizon, SimulatedSite site) {
@@ -36,7 +42,8 @@ Score score(const SiteHorizon &horizon, SimulatedSite site) {
     const HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
     const double truth = blockedbelowat(site, a);
     if (point.status == HorizonStatus::estimated) errors.push_back(std::fabs(point.elevation - truth));
-    if (point.status == HorizonStatus::upperbound && point.elevation < truth - 2.0) ++result.wrongbounds;
+    if (point.status == HorizonStatus::upperbound && point.elevation < lowesttruth(site, a) - 2.0)
+      ++result.wrongbounds;
   }
   result.estimated = static_cast<int>(errors.size());
   if (errors.empty()) return result;
@@ -125,6 +132,17 @@ TEST(HorizonEstimate, SaysWhatItCannotTell) {
              if (a != 100) sky.coveragearray[cellindex(e, a)] = 0;
        },
        HorizonStatus::unknown, 0.0},
+      // One pass from 60 to 69 degrees whose signal comes and goes from
+      // cell to cell, nothing else near: no step to speak of.
+      {"a signal that comes and goes",
+       [](SkyState &sky) {
+         openskyabove(sky, [](int) { return 0; });
+         for (int e = 0; e < kElevationRows; ++e)
+           for (int a = 92; a <= 108; ++a)
+             if (a != 100 || e < 60 || e > 69) sky.coveragearray[cellindex(e, a)] = 0;
+             else if (e % 2 == 0) sky.SNRarray[cellindex(e, a)] = 0;
+       },
+       HorizonStatus::upperbound, 60.5},
       {"too few reports to trust",
        [](SkyState &sky) { openskyabove(sky, [](int) { return 10; }, kTrustedReports - 1); },
        HorizonStatus::unknown, 0.0},

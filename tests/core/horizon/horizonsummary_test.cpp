@@ -40,18 +40,21 @@ TEST(HorizonSummary, VerdictNamesTheSectorsAboveTheGeneralLevel) {
 TEST(HorizonSummary, UnmeasuredDirectionsAreSaid) {
   SiteHorizon horizon = horizonof([](int) { return 3.0; });
   for (int a = 170; a <= 189; ++a) horizon.points[static_cast<std::size_t>(a)] = {HorizonStatus::unknown, 0.0, 0};
+  for (const int a : {30, 31, 300}) horizon.points[static_cast<std::size_t>(a)] = {HorizonStatus::upperbound, 9.0, 5};
   const HorizonSummary summary = summarisehorizon(horizon);
-  EXPECT_EQ(summary.estimated, 340);
+  EXPECT_EQ(summary.estimated, 337);
+  EXPECT_EQ(summary.upperbound, 3);
   EXPECT_EQ(summary.unknown, 20);
-  EXPECT_EQ(verdicttext(summary), "Open sky above 5 degrees all around. Not yet measured: 170-189 degrees (20 of 360 "
-                                  "directions, filled in from their neighbours).");
+  EXPECT_EQ(verdicttext(summary), "Open sky above 5 degrees all around. Not yet measured: 170-189 degrees and 3 "
+                                  "scattered directions (23 of 360 directions, filled in from their neighbours).");
   EXPECT_EQ(verdicttext(summarisehorizon(SiteHorizon{})),
             "Not enough signal reports yet to tell where the sky is blocked.");
 }
 
 TEST(HorizonSummary, OpenSkyShareAndWorstSector) {
-  EXPECT_DOUBLE_EQ(summarisehorizon(horizonof([](int) { return 0.0; })).openskyshare, 1.0);
-  EXPECT_NEAR(summarisehorizon(horizonof([](int) { return 30.0; })).openskyshare, 0.5, 1e-12);
+  EXPECT_DOUBLE_EQ(summarisehorizon(horizonof([](int) { return 0.0; })).openskyshare.value(), 1.0);
+  EXPECT_NEAR(summarisehorizon(horizonof([](int) { return 30.0; })).openskyshare.value(), 0.5, 1e-12);
+  EXPECT_FALSE(summarisehorizon(SiteHorizon{}).openskyshare.has_value());
   // A wide low wall hides more sky than a narrow tall mast.
   const HorizonSummary summary =
       summarisehorizon(horizonof([](int a) { return a < 100 ? 25.0 : a >= 200 && a < 206 ? 60.0 : 2.0; }));

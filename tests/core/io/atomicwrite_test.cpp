@@ -88,7 +88,7 @@ TEST_F(AtomicWrite, RemovesTemporariesOfEndedProcessesOnly) {
   ::waitpid(running, nullptr, 0);
   ASSERT_TRUE(result.ok);
   EXPECT_FALSE(fs::exists(stale));
-  EXPECT_TRUE(fs::exists(live)); // its save may still be under way
+  EXPECT_TRUE(fs::exists(live));  // its save may still be under way
   EXPECT_TRUE(fs::exists(other)); // another target's business
   EXPECT_EQ(read(path("s.bmp")), "new");
 }

@@ -1,0 +1,74 @@
+// A damaged resume file and everything that reads the survey after a load:
+// the pictures, the completion and projection, and further reports added on
+// top of hostile bounds and sums. No crash, no undefined behaviour, and the
+// file is written again byte for byte.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "display/palette.h"
+#include "display/skyimages.h"
+#include "interpolation/completeskyline.h"
+#include "interpolation/skyprojection.h"
+#include "nmea/gsv.h"
+#include "sky/resumefile.h"
+
+namespace {
+
+using namespace zenitrax;
+
+// A whole file is taken as it is. Anything shorter is read as the two bounds
+// followed by records of (cell, count, sum), so that the fuzzer reaches any
+// cell and any value without having to grow a 262,088-byte input; a last
+// byte beyond the records asks for the completion too.
+std::vector<std::uint8_t> resumeimage(const std::uint8_t *data, std::size_t size) {
+  if (size == kResumeFileSize) return {data, data + size};
+  std::vector<std::uint8_t> image(kResumeFileSize, 0);
+  std::memcpy(image.data(), data, std::min<std::size_t>(size, 8));
+  for (std::size_t at = 8; at + 10 <= size; at += 10) {
+    const std::size_t cell = (data[at] | static_cast<std::size_t>(data[at + 1]) << 8) % kCellCount;
+    std::memcpy(&image[kResumeCoverageOffset + 4 * cell], data + at + 2, 4);
+    std::memcpy(&image[kResumeSnrOffset + 4 * cell], data + at + 6, 4);
+  }
+  return image;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  static const ProjectionMap map(kProjectionSize, kProjectionSize);
+  static const Palette palette = buildpalette();
+
+  // Reused from run to run, so that each input costs its work, not page faults.
+  static const auto fresh = std::make_unique<SkyState>();
+  static const auto sky = std::make_unique<SkyState>();
+  static const auto images = std::make_unique<SkyImages>();
+
+  const std::vector<std::uint8_t> image = resumeimage(data, size);
+  *sky = *fresh;
+  if (!applyresumeimage(*sky, image) || buildresumeimage(*sky) != image || sky->maxcoverage != largestcoverage(*sky))
+    std::abort(); // a resume file does not survive a load and save unchanged
+
+  repaintskyimages(*sky, *images);
+  // The completion takes far longer than the rest: only inputs that end in
+  // one byte beyond their records ask for it.
+  const bool complete = size == kResumeFileSize || (size >= 8 && (size - 8) % 10 == 1);
+  if (const auto skyline = complete ? completeskyline(*sky) : std::nullopt) {
+    BgrImage picture(kAzimuthColumns, kElevationRows);
+    drawinterpolated(picture, *skyline, &palette);
+    BgrImage round(kProjectionSize, kProjectionSize);
+    drawprojection(round, map, *skyline, nullptr);
+  }
+
+  // Reports on top of the loaded bounds and sums, then the pictures again.
+  parsegsv(*sky, "$GPGSV,1,1,02,07,40,083,46,12,00,359,01*00");
+  parsegsv(*sky, "$GPGSV,1,1,01,31,90,000,99*00");
+  repaintskyimages(*sky, *images);
+  return 0;
+}
