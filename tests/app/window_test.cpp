@@ -462,6 +462,34 @@ TEST_F(Window, PortBoxWithAPseudoTerminalAndADeviceThatVanishes) {
   EXPECT_EQ(w.form->sky().satsinview, 0) << "the unfinished sentence was never handed on";
 }
 
+TEST_F(Window, AutosaveOnCloseAndAFailureToldOnce) {
+  WindowSettings s = settings();
+  s.autosave = survey.file("auto.skl");
+  {
+    WindowUnderTest w(s);
+    EXPECT_TRUE(w.control<QTimer>("autosavetimer")->isActive());
+    EXPECT_EQ(w.control<QTimer>("autosavetimer")->interval(), 10 * 60000);
+    w.form->close();
+    EXPECT_EQ(readfile(survey.file("auto.skl")), buildresumeimage(w.form->sky()));
+  }
+
+  s.autosave = survey.file("no such folder/auto.skl");
+  WindowUnderTest w(s);
+  emit w.control<QTimer>("autosavetimer")->timeout();
+  auto *notice = w.form->findChild<QMessageBox *>("noticebox");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_TRUE(notice->text().contains("no such folder")) << notice->text().toStdString();
+  notice->hide();
+  emit w.control<QTimer>("autosavetimer")->timeout();
+  EXPECT_FALSE(notice->isVisible()) << "told once, not every few minutes";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  QString reported;
+  whenmessage([&](const QString &text) { reported = text; });
+  w.form->close(); // the last chance to save: the user is told and waited for
+  EXPECT_TRUE(reported.contains("no such folder")) << reported.toStdString();
+}
+
 TEST_F(Window, PortBoxWithANetworkSource) {
   // A bridge on loopback that serves NMEA over TCP.
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
