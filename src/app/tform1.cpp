@@ -57,7 +57,7 @@ TForm1::TForm1(const WindowSettings &settings, QWidget *parent)
 }
 
 TForm1::~TForm1() {
-  if (Timer1 != nullptr && (Timer1->isActive() || Timer2->isActive() || logging)) FormClose();
+  if (Timer1 != nullptr) FormClose();
 }
 
 QString TForm1::caption(const QLabel *label) { return label->property("caption").toString(); }
@@ -508,6 +508,8 @@ void TForm1::closeEvent(QCloseEvent *event) {
 }
 
 void TForm1::FormClose() {
+  if (closed_) return; // the window closes once; the log and the last save are done then
+  closed_ = true;
   Timer1->stop();
   Timer2->stop();
   Timer3->stop();

@@ -144,6 +144,7 @@ private:
   QImage skyviewbitmap;
 
   bool interpolating_ = false;
+  bool closed_ = false;
   bool portlostreported_ = false;
   bool autosavefailurereported_ = false;
   bool logfailurereported_ = false;
