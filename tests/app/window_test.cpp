@@ -475,13 +475,16 @@ TEST_F(Window, AutosaveOnCloseAndAFailureToldOnce) {
 
   s.autosave = survey.file("no such folder/auto.skl");
   WindowUnderTest w(s);
-  emit w.control<QTimer>("autosavetimer")->timeout();
+  auto *autosave = w.control<QTimer>("autosavetimer");
+  autosave->start(5); // many autosaves in a short while
+  pump(60);
   auto *notice = w.form->findChild<QMessageBox *>("noticebox");
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->isVisible());
   EXPECT_TRUE(notice->text().contains("no such folder")) << notice->text().toStdString();
   notice->hide();
-  emit w.control<QTimer>("autosavetimer")->timeout();
+  pump(60);
+  autosave->stop();
   EXPECT_FALSE(notice->isVisible()) << "told once, not every few minutes";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   QString reported;
