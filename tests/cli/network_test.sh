@@ -3,9 +3,12 @@
 # across a dropped and re-accepted connection, and under a flood of a whole
 # day sent as fast as it is taken.
 #
-#   network_test.sh ZENITRAX_CLI TCPSERVE
+#   network_test.sh ZENITRAX_CLI TCPSERVE [PEAK_KB]
+#
+# PEAK_KB bounds the resident memory under the flood (0: not checked, for the
+# sanitizer build, whose shadow memory and quarantine grow on their own).
 set -euo pipefail
-cli=$1 serve=$2
+cli=$1 serve=$2 peaklimit=${3:-120000}
 work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -56,5 +59,5 @@ done
 wait "$record" || fail "record failed under the flood"
 "$cli" replay --save-resume "$work/flood-replay.skl" "$work/day.nmea"
 cmp "$work/flood.skl" "$work/flood-replay.skl" || fail "the flooded survey differs from replay"
-[ "$peak" -lt 120000 ] || fail "resident memory grew to $peak kB under the flood"
+[ "$peaklimit" -eq 0 ] || [ "$peak" -lt "$peaklimit" ] || fail "resident memory grew to $peak kB under the flood"
 echo "network sources: drop and flood equal replay; flood of $((size / 1000000)) MB, peak resident memory $((peak / 1024)) MB"
