@@ -37,6 +37,19 @@ for chunk in 7 4096 16777216; do
   check "--chunk $chunk over two inputs gives the same survey and log" $?
 done
 
+# A stream of many read blocks gives the same survey and log whether it comes
+# from a file or a pipe and however it is cut (reading ahead must never touch
+# a block whose ticks are still being surveyed).
+"$cli" simulate --hours 1 --seed 9 --output "$work/hour.nmea"
+"$cli" replay --summary --chunk 1000000 --log "$work/hour.log" --save-resume "$work/hour.skl" "$work/hour.nmea" >"$work/hour.txt"
+check "an hour replays" $?
+for run in "$work/hour.nmea" "--chunk 7 -" "--chunk 4096 -" "--chunk 65536 $work/hour.nmea"; do
+  # shellcheck disable=SC2086
+  "$cli" replay --summary --log "$work/run.log" --save-resume "$work/run.skl" $run <"$work/hour.nmea" >"$work/run.txt" &&
+    cmp -s "$work/hour.txt" "$work/run.txt" && cmp -s "$work/hour.log" "$work/run.log" && cmp -s "$work/hour.skl" "$work/run.skl"
+  check "replay $run gives the same survey, log and summary" $?
+done
+
 # Resume: load, replay again, counts double; --lowest-snr applies after the load.
 "$cli" replay --load-resume "$work/s.skl" --lowest-snr 20 --summary --save-resume "$work/s2.skl" "$data/small.nmea" >"$work/resumed.txt"
 check "resumed replay exits 0" $?

@@ -49,14 +49,49 @@ ProjectedCell projectpixel(int x, int y, int width, int height) {
   return {elevation, azimuth};
 }
 
+namespace {
+
+// A value this close to a rounding tie (n + 0.5) is rounded as the extended
+// precision steps round it; anything farther rounds alike in double, whose
+// error here stays below 1e-13 degrees.
+constexpr double kTieMargin = 1e-9;
+
+bool neartie(double value) { return std::fabs(value - std::floor(value) - 0.5) < kTieMargin; }
+
+// projectpixel's cell of pixel (x, y), or -1 outside the horizon circle,
+// worked out in double precision and handed to projectpixel only near a tie.
+int projectedcell(int x, int y, int width, int height) {
+  const double cx = static_cast<double>(width) / 2;
+  const double dx = x - cx;
+  const double dy = y - static_cast<double>(height) / 2;
+  const double elevation = (1 - std::sqrt(dy * dy + dx * dx) / cx) * 90;
+  if (neartie(elevation)) {
+    const ProjectedCell cell = projectpixel(x, y, width, height);
+    return cell.elevation < 0 ? -1 : cellindex(cell.elevation, cell.azimuth);
+  }
+  const auto e = static_cast<int>(std::rint(elevation));
+  if (e < 0) return -1;
+  int azimuth = 0;
+  if (dy == 0) {
+    azimuth = dx > 0 ? 90 : 270;
+  } else {
+    const double degrees = std::atan2(dx, -dy) / std::numbers::pi * 180;
+    if (neartie(degrees)) return cellindex(e, projectpixel(x, y, width, height).azimuth);
+    azimuth = static_cast<int>(std::rint(degrees));
+    if (azimuth < 0) azimuth += 360;
+    if (azimuth > 359) azimuth -= 360;
+  }
+  return cellindex(e, azimuth);
+}
+
+} // namespace
+
 ProjectionMap::ProjectionMap(int width, int height)
     : width_(width), height_(height), cells_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const ProjectedCell cell = projectpixel(x, y, width, height);
+    for (int x = 0; x < width; ++x)
       cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-          cell.elevation < 0 ? -1 : cellindex(cell.elevation, cell.azimuth);
-    }
+          projectedcell(x, y, width, height);
 }
 
 void drawinterpolated(BgrImage &image, const CompletedSkyline &skyline, const Palette *palette) {

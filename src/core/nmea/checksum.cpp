@@ -28,10 +28,13 @@ bool checksum(std::string_view sentence) {
   const void *hit = std::memchr(sentence.data(), '*', sentence.size());
   if (hit == nullptr) return false;
   const auto star = static_cast<std::size_t>(static_cast<const char *>(hit) - sentence.data());
+  return checksumdigitsmatch(sentence, star, star > 1 ? xorbytes(sentence.data() + 1, star - 1) : 0);
+}
+
+bool checksumdigitsmatch(std::string_view sentence, std::size_t star, std::uint8_t xorvalue) {
   if (star + 2 >= sentence.size()) return false;
   const int expected = (hextobyte(sentence[star + 1]) << 4) | hextobyte(sentence[star + 2]);
-  const int actual = star > 1 ? xorbytes(sentence.data() + 1, star - 1) : 0;
-  return actual == expected;
+  return int{xorvalue} == expected;
 }
 
 } // namespace zenitrax

@@ -18,4 +18,8 @@ constexpr std::uint8_t hextobyte(char digit) {
 // That OR is why "3a" is accepted where 0x3A is due but "a3" never is.
 bool checksum(std::string_view sentence);
 
+// The same test when the first "*" (its index in sentence) and the XOR of the
+// bytes between the "$" and it are already known.
+bool checksumdigitsmatch(std::string_view sentence, std::size_t star, std::uint8_t xorvalue);
+
 } // namespace zenitrax

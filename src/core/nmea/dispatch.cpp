@@ -1,5 +1,7 @@
 #include "nmea/dispatch.h"
 
+#include <cassert>
+
 #include "nmea/checksum.h"
 #include "nmea/gll.h"
 #include "nmea/gsv.h"
@@ -7,12 +9,10 @@
 
 namespace zenitrax {
 
-void parsestring(SkyState &sky, std::string_view sentence, LogSink *log, StreamCounters &counters) {
-  ++counters.sentences;
-  if (!checksum(sentence)) {
-    ++counters.checksum_failures;
-    return;
-  }
+namespace {
+
+// Hands a sentence that passed the checksum test to its handler.
+void dispatch(SkyState &sky, std::string_view sentence, std::size_t star, LogSink *log, StreamCounters &counters) {
   // The type is what follows the two talker characters, so every talker's
   // GSV is a GSV; a sentence too short for it has no type.
   if (sentence.size() < 6) return;
@@ -20,13 +20,35 @@ void parsestring(SkyState &sky, std::string_view sentence, LogSink *log, StreamC
   if (type == "GSV") {
     ++counters.gsv_sentences;
     if (log != nullptr) log->writeline(sentence);
-    counters.reports_accumulated += static_cast<std::uint64_t>(parsegsv(sky, sentence));
+    counters.reports_accumulated += static_cast<std::uint64_t>(parsegsv(sky, sentence, star));
   } else if (type == "GLL") {
     if (log != nullptr) log->writeline(sentence);
     parsegll(sky, sentence);
   } else if (type == "GGA") {
     if (log != nullptr) log->writeline(sentence);
   }
+}
+
+} // namespace
+
+void parsestring(SkyState &sky, std::string_view sentence, LogSink *log, StreamCounters &counters) {
+  ++counters.sentences;
+  if (!checksum(sentence)) {
+    ++counters.checksum_failures;
+    return;
+  }
+  dispatch(sky, sentence, sentence.find('*'), log, counters);
+}
+
+void parsescanned(SkyState &sky, std::string_view sentence, std::size_t star, std::uint8_t xorvalue, LogSink *log,
+                  StreamCounters &counters) {
+  assert(star == std::string_view::npos || (star < sentence.size() && sentence[star] == '*'));
+  ++counters.sentences;
+  if (star == std::string_view::npos || !checksumdigitsmatch(sentence, star, xorvalue)) {
+    ++counters.checksum_failures;
+    return;
+  }
+  dispatch(sky, sentence, star, log, counters);
 }
 
 } // namespace zenitrax

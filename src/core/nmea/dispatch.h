@@ -21,4 +21,9 @@ struct StreamCounters {
 // sentences go to the log first when a log is given.
 void parsestring(SkyState &sky, std::string_view sentence, LogSink *log, StreamCounters &counters);
 
+// The same for a sentence whose first "*" (index, npos when none) and the XOR
+// of the bytes before it were found while framing it.
+void parsescanned(SkyState &sky, std::string_view sentence, std::size_t star, std::uint8_t xorvalue, LogSink *log,
+                  StreamCounters &counters);
+
 } // namespace zenitrax

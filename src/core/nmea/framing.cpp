@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "nmea/sentencescan.h"
+
 namespace zenitrax {
 
 void SentenceStream::tick(SkyState &sky, std::string_view chunk) {
@@ -23,14 +25,17 @@ void SentenceStream::tick(SkyState &sky, std::string_view chunk) {
   }
   // Text before the first "$" of a tick without a tail is noise.
   while (next != nullptr) {
-    const char *start = next;
-    next = static_cast<const char *>(
-        std::memchr(start + 1, '$', static_cast<std::size_t>(end - start - 1)));
-    if (next == nullptr) {
-      restbuffer_.assign(start, static_cast<std::size_t>(end - start));
+    // One pass finds the sentence's end, its "*" and its checksum.
+    const SentenceScan scan = scansentence(next, end);
+    if (scan.end == end) {
+      restbuffer_.assign(next, static_cast<std::size_t>(end - next));
       break;
     }
-    parsestring(sky, std::string_view(start, static_cast<std::size_t>(next - start)), log_, counters_);
+    const std::size_t star =
+        scan.star != nullptr ? static_cast<std::size_t>(scan.star - next) : std::string_view::npos;
+    parsescanned(sky, std::string_view(next, static_cast<std::size_t>(scan.end - next)), star, scan.xorvalue, log_,
+                 counters_);
+    next = scan.end;
   }
   if (restbuffer_.size() > kRestLimit) restbuffer_.clear();
 }

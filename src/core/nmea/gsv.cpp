@@ -1,5 +1,6 @@
 #include "nmea/gsv.h"
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
 
@@ -76,6 +77,107 @@ inline bool fieldvalue(const FieldScan &field, std::string_view s, int from, int
   return true;
 }
 
+enum class BlockOutcome {
+  none,    // (the common layout only) not that layout: read it field by field
+  block,   // a satellite's block
+  padding, // an empty satellite number: stepped over, not counted
+  end,     // no comma left before the "*": only a signal identifier (or nothing) remains
+  stop,    // cut short, or a field that does not convert: the sentence ends here
+};
+
+struct BlockRead {
+  BlockOutcome outcome = BlockOutcome::none;
+  SatEntry entry;
+  bool lastblock = false; // its SNR ran up to the "*"
+  int next = 0;           // position after the block
+
+  bool operator==(const BlockRead &other) const {
+    const bool sameentry = entry.prn == other.entry.prn && entry.elevation == other.entry.elevation &&
+                           entry.azimuth == other.entry.azimuth && entry.snr == other.entry.snr &&
+                           entry.positionknown == other.entry.positionknown;
+    return outcome == other.outcome && lastblock == other.lastblock && next == other.next &&
+           (outcome != BlockOutcome::block || sameentry);
+  }
+};
+
+// The block of four fields (satellite number, elevation, azimuth, SNR) that
+// starts at position p, field by field.
+BlockRead readblock(std::string_view s, int p, int star) {
+  BlockRead block;
+  const int prnstart = p;
+  const FieldScan prnfield = scanfield(s, p, star);
+  if (prnfield.comma == 0) {
+    block.outcome = BlockOutcome::end;
+    return block;
+  }
+  p = prnfield.comma + 1;
+  block.outcome = BlockOutcome::stop;
+
+  const int elevationstart = p;
+  const FieldScan elevationfield = scanfield(s, p, star);
+  if (elevationfield.comma == 0) return block; // block cut short
+  p = elevationfield.comma + 1;
+
+  const int azimuthstart = p;
+  const FieldScan azimuthfield = scanfield(s, p, star);
+  if (azimuthfield.comma == 0) return block;
+  p = azimuthfield.comma + 1;
+
+  // The last block's SNR has no comma after it and runs up to the "*"
+  // (normally two digits); an empty SNR field means "not tracked".
+  const int snrstart = p;
+  const FieldScan snrfield = scanfield(s, p, star);
+  block.lastblock = snrfield.comma == 0;
+  const int snrend = block.lastblock ? star : snrfield.comma;
+  block.next = block.lastblock ? star : snrfield.comma + 1;
+
+  if (prnfield.comma == prnstart) {
+    block.outcome = BlockOutcome::padding;
+    return block;
+  }
+  SatEntry &entry = block.entry;
+  if (!fieldvalue(prnfield, s, prnstart, prnfield.comma - 1, entry.prn)) return block;
+  const bool elevationknown = elevationfield.comma > elevationstart;
+  const bool azimuthknown = azimuthfield.comma > azimuthstart;
+  if (elevationknown && !fieldvalue(elevationfield, s, elevationstart, elevationfield.comma - 1, entry.elevation))
+    return block;
+  if (azimuthknown && !fieldvalue(azimuthfield, s, azimuthstart, azimuthfield.comma - 1, entry.azimuth))
+    return block;
+  entry.positionknown = elevationknown && azimuthknown;
+  if (snrend > snrstart && !fieldvalue(snrfield, s, snrstart, snrend - 1, entry.snr)) return block;
+  block.outcome = BlockOutcome::block;
+  return block;
+}
+
+inline bool isdigitchar(char c) { return static_cast<unsigned char>(c) - unsigned{'0'} <= 9; }
+inline int twodigits(const char *d) { return (d[0] - '0') * 10 + (d[1] - '0'); }
+
+// Nearly every block a receiver sends is laid out "PP,EE,AAA,SS," (or with
+// an empty SNR, or the "*" in place of the last comma): read in one step,
+// exactly as readblock reads it. Anything else is left to readblock.
+BlockRead readcommonblock(std::string_view s, int p, int star) {
+  BlockRead block;
+  const auto index = static_cast<std::size_t>(p) - 1;
+  if (p < 1 || p + 11 > star || index + 13 > s.size()) return block;
+  const char *b = s.data() + index;
+  if (!(isdigitchar(b[0]) && isdigitchar(b[1]) && b[2] == ',' && isdigitchar(b[3]) && isdigitchar(b[4]) &&
+        b[5] == ',' && isdigitchar(b[6]) && isdigitchar(b[7]) && isdigitchar(b[8]) && b[9] == ','))
+    return block;
+  int snrlength = 0;
+  if (isdigitchar(b[10]) && isdigitchar(b[11]) && (b[12] == ',' || b[12] == '*')) snrlength = 2;
+  else if (b[10] != ',' && b[10] != '*') return block;
+  const char end = b[10 + snrlength]; // the "," after the SNR, or the "*"
+  block.outcome = BlockOutcome::block;
+  block.entry.prn = twodigits(b);
+  block.entry.elevation = twodigits(b + 3);
+  block.entry.azimuth = (b[6] - '0') * 100 + twodigits(b + 7);
+  block.entry.snr = snrlength == 2 ? twodigits(b + 10) : 0;
+  block.entry.positionknown = true;
+  block.lastblock = end == '*';
+  block.next = block.lastblock ? star : p + 11 + snrlength;
+  return block;
+}
+
 } // namespace
 
 // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,,13,06,292,00*74
@@ -85,8 +187,10 @@ inline bool fieldvalue(const FieldScan &field, std::string_view s, int from, int
 // may have an empty SNR (not tracked) or empty position (not yet known);
 // NMEA 4.10 appends a signal identifier ("...,25,12,300,30,1*6D"); a receiver
 // with nothing in view sends "$GPGSV,1,1,00*79".
-int parsegsv(SkyState &sky, std::string_view s) {
-  const std::size_t starindex = s.find('*');
+int parsegsv(SkyState &sky, std::string_view s) { return parsegsv(sky, s, s.find('*')); }
+
+int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex) {
+  assert(starindex == s.find('*'));
   if (starindex == std::string_view::npos) return 0;
   const int star = static_cast<int>(starindex) + 1;
 
@@ -95,9 +199,10 @@ int parsegsv(SkyState &sky, std::string_view s) {
   const int message = messagedigit - '0';
   const bool recordsblocks = message >= 1 && message <= kGsvMessages;
 
-  int q = findkomma(s, 12);
+  const FieldScan inviewfield = scanfield(s, 12, star);
+  const int q = inviewfield.comma;
   if (q == 12) return 0;
-  if (q == 0 || q > star) {
+  if (q == 0) {
     // Nothing but the count before the "*": no satellite in view.
     const std::string_view field = substring(s, 12, star - 1);
     if (field.empty()) return 0;
@@ -107,9 +212,7 @@ int parsegsv(SkyState &sky, std::string_view s) {
     if (recordsblocks) sky.msgsatcount[static_cast<std::size_t>(message)] = 0;
     return 0;
   }
-  const auto inview = gsvfieldtoint(substring(s, 12, q - 1));
-  if (!inview) return 0;
-  sky.satsinview = *inview;
+  if (!fieldvalue(inviewfield, s, 12, q - 1, sky.satsinview)) return 0;
 
   const std::int64_t base = baseindex(sky, message);
   std::int32_t blocks = 0;
@@ -117,43 +220,15 @@ int parsegsv(SkyState &sky, std::string_view s) {
   int p = q + 1;
   bool lastblock = false;
   while (!lastblock) {
-    // No comma left before the "*": only a signal identifier (or nothing) remains.
-    const int prnstart = p;
-    const FieldScan prnfield = scanfield(s, p, star);
-    if (prnfield.comma == 0) break;
-    p = prnfield.comma + 1;
-
-    const int elevationstart = p;
-    const FieldScan elevationfield = scanfield(s, p, star);
-    if (elevationfield.comma == 0) return reports; // block cut short
-    p = elevationfield.comma + 1;
-
-    const int azimuthstart = p;
-    const FieldScan azimuthfield = scanfield(s, p, star);
-    if (azimuthfield.comma == 0) return reports;
-    p = azimuthfield.comma + 1;
-
-    // The last block's SNR has no comma after it and runs up to the "*"
-    // (normally two digits); an empty SNR field means "not tracked".
-    const int snrstart = p;
-    const FieldScan snrfield = scanfield(s, p, star);
-    lastblock = snrfield.comma == 0;
-    const int snrend = lastblock ? star : snrfield.comma;
-    p = lastblock ? star : snrfield.comma + 1;
-
-    if (prnfield.comma == prnstart) continue; // padding block: stepped over, not counted
-
-    SatEntry entry;
-    if (!fieldvalue(prnfield, s, prnstart, prnfield.comma - 1, entry.prn)) return reports;
-    const bool elevationknown = elevationfield.comma > elevationstart;
-    const bool azimuthknown = azimuthfield.comma > azimuthstart;
-    if (elevationknown &&
-        !fieldvalue(elevationfield, s, elevationstart, elevationfield.comma - 1, entry.elevation))
-      return reports;
-    if (azimuthknown && !fieldvalue(azimuthfield, s, azimuthstart, azimuthfield.comma - 1, entry.azimuth))
-      return reports;
-    entry.positionknown = elevationknown && azimuthknown;
-    if (snrend > snrstart && !fieldvalue(snrfield, s, snrstart, snrend - 1, entry.snr)) return reports;
+    BlockRead block = readcommonblock(s, p, star);
+    assert(block.outcome == BlockOutcome::none || block == readblock(s, p, star));
+    if (block.outcome == BlockOutcome::none) block = readblock(s, p, star);
+    if (block.outcome == BlockOutcome::end) break;
+    if (block.outcome == BlockOutcome::stop) return reports;
+    lastblock = block.lastblock;
+    p = block.next;
+    if (block.outcome == BlockOutcome::padding) continue;
+    const SatEntry &entry = block.entry;
 
     ++blocks;
     const std::int64_t slot = base + blocks;

@@ -14,7 +14,7 @@ namespace {
 
 // A day of a busy receiver is tens of megabytes: large blocks keep the
 // number of writes (and the time of a replay) small.
-constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kBufferSize = 256 * 1024;
 
 } // namespace
 
@@ -24,17 +24,26 @@ std::string FileLogSink::create(const std::string &path) {
   (void)close();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) return "cannot create log \"" + path + "\": " + std::strerror(errno);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) return "the log \"" + path + "\" is being written by another run; left as it is";
-    return "cannot lock log \"" + path + "\": " + std::strerror(error);
-  }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)) {
+  if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
-    return "cannot empty log \"" + path + "\": " + std::strerror(error);
+    return "cannot create log \"" + path + "\": " + std::strerror(error);
+  }
+  // Only a file is locked and emptied: a device or FIFO (/dev/null, a pipe to
+  // another program) may well be shared, and holds nothing to lose.
+  if (S_ISREG(info.st_mode)) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      if (error == EWOULDBLOCK) return "the log \"" + path + "\" is being written by another run; left as it is";
+      return "cannot lock log \"" + path + "\": " + std::strerror(error);
+    }
+    if (::ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return "cannot empty log \"" + path + "\": " + std::strerror(error);
+    }
   }
   fd_ = fd;
   path_ = path;

@@ -15,8 +15,8 @@ public:
   virtual void writeline(std::string_view sentence) = 0;
 };
 
-// File output through a large buffer. The file is locked while open, so two
-// writers never share one log. After the first write error the log stops (the
+// File output through a large buffer. A regular file is locked while open, so
+// two writers never share one log. After the first write error the log stops (the
 // file keeps its whole lines) and error() says why; the survey goes on.
 class FileLogSink final : public LogSink {
 public:
@@ -26,7 +26,8 @@ public:
   FileLogSink &operator=(const FileLogSink &) = delete;
 
   // Opens the file, takes its lock and only then empties it, so a log that
-  // another writer holds is refused untouched. Returns an empty string or the reason.
+  // another writer holds is refused untouched (devices and FIFOs are neither
+  // locked nor emptied). Returns an empty string or the reason.
   [[nodiscard]] std::string create(const std::string &path);
   void writeline(std::string_view sentence) override;
   // Hands the buffered lines to the file; durable also waits until they are

@@ -36,6 +36,25 @@ TEST(Projection, HalfDegreeRadii) {
   }
 }
 
+// The map works in double precision and decides only near-ties exactly: it
+// must still agree with projectpixel on every pixel, whatever the size.
+TEST(Projection, MapEqualsTheExactProjection) {
+  const int sizes[][2] = {{200, 200}, {201, 201}, {91, 91}, {360, 360}, {300, 200}, {1, 1}, {2, 2}, {7, 5}};
+  for (const auto &size : sizes) {
+    SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+    const ProjectionMap map(size[0], size[1]);
+    int mismatches = 0;
+    for (int y = 0; y < size[1]; ++y)
+      for (int x = 0; x < size[0]; ++x) {
+        const ProjectedCell exact = projectpixel(x, y, size[0], size[1]);
+        const int expected = exact.elevation < 0 ? -1 : cellindex(exact.elevation, exact.azimuth);
+        if (map.cellat(x, y) != expected && ++mismatches <= 5)
+          ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << map.cellat(x, y) << " instead of " << expected;
+      }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
 TEST(Projection, ScaledValues) {
   EXPECT_EQ(scaledvalue(22.5, 22.5), 255);
   EXPECT_EQ(scaledvalue(0.0, 22.5), 0);
