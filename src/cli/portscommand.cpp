@@ -6,7 +6,9 @@
 #include "options.h"
 #include "optiontable.h"
 #include "porttable.h"
+#include "networksource.h"
 #include "serialport.h"
+#include "sourceaddress.h"
 #include "termioscomm.h"
 
 namespace zenitrax::cli {
@@ -21,8 +23,17 @@ int portscommand(int argc, char **argv, int first) {
   serial::SerialPort probe(comm, [&table](int port) { return table.path(port); });
   for (int port = 1; port <= serial::kPortCount; ++port) {
     const std::string &path = table.path(port);
-    const char *state = path.empty() ? "no device" : probe.ComAvailable(static_cast<std::uint8_t>(port)) ? "available" : "unavailable";
-    std::printf("%s\t%s\t%s\n", serial::PortTable::name(port).c_str(), path.empty() ? "-" : path.c_str(), state);
+    std::string state;
+    if (path.empty()) {
+      state = "no device";
+    } else if (serial::isnetworkaddress(path)) {
+      std::string problem;
+      const auto address = serial::parsesourceaddress(path, problem);
+      state = !address ? "not an address" : serial::NetworkSource::reachable(*address, problem) ? "reachable" : "unreachable";
+    } else {
+      state = probe.ComAvailable(static_cast<std::uint8_t>(port)) ? "available" : "unavailable";
+    }
+    std::printf("%s\t%s\t%s\n", serial::PortTable::name(port).c_str(), path.empty() ? "-" : path.c_str(), state.c_str());
   }
   return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }

@@ -1,0 +1,17 @@
+#include "serialsource.h"
+
+namespace zenitrax::serial {
+
+bool SerialSource::open(std::string &error) {
+  if (port_.openselected() && port_.comhandle != kInvalidHandle) return true;
+  port_.portopen = false;
+  error = "it is missing or in use";
+  return false;
+}
+
+void SerialSource::close() {
+  port_.portopen = false;
+  if (port_.portisopen()) port_.closecom();
+}
+
+} // namespace zenitrax::serial
