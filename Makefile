@@ -8,6 +8,8 @@ APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-liberat
 APT_PACKAGES += clang libclang-rt-14-dev
 # Site products: PNG pictures, the report's HTML check, and a real browser to render it.
 APT_PACKAGES += libpng-dev libxml2-dev chromium
+# Network sources: the real gpsd and its capture client for the tests.
+APT_PACKAGES += gpsd gpsd-clients
 # Installing and packaging: the checks of the menu entry, manual pages, completion and icon, and the package build.
 APT_PACKAGES += desktop-file-utils groff man-db bash-completion libxml2-utils dpkg-dev file
 BUILD := build

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nmea/dispatch.h"
 #include "nmea/framing.h"
 #include "nmea/nmealog.h"
 #include "sky/skystate.h"
@@ -53,6 +54,21 @@ void replay(Outcome &outcome, const SkyState &fresh, std::string_view stream, st
   outcome.counters = framing.counters();
 }
 
+// The stream cut at every "$" by hand and each piece handed to parsestring,
+// which finds the "*" and the checksum on its own: what the single pass of
+// the framing must agree with.
+void replaybysentence(Outcome &outcome, const SkyState &fresh, std::string_view stream) {
+  *outcome.sky = fresh;
+  outcome.log.lines.clear();
+  outcome.counters = {};
+  std::size_t start = stream.find('$');
+  while (start != std::string_view::npos) {
+    const std::size_t next = stream.find('$', start + 1);
+    parsestring(*outcome.sky, stream.substr(start, next - start), &outcome.log, outcome.counters);
+    start = next;
+  }
+}
+
 bool same(const SatEntry &a, const SatEntry &b) {
   return a.prn == b.prn && a.elevation == b.elevation && a.azimuth == b.azimuth && a.snr == b.snr &&
          a.positionknown == b.positionknown;
@@ -92,13 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::uint32_t seed = 0;
   std::memcpy(&seed, data, std::min(size, sizeof seed));
   static const auto fresh = std::make_unique<SkyState>();
-  static Outcome whole, bytes, drawn;
+  static Outcome whole, bytes, drawn, bysentence;
   replay(whole, *fresh, stream, stream.size() + 1, 0);
   replay(bytes, *fresh, stream, 1, 0);
   replay(drawn, *fresh, stream, 0, seed);
+  replaybysentence(bysentence, *fresh, stream);
   if (!hasoverlongsentence(stream)) {
     expectsame(whole, bytes);
     expectsame(whole, drawn);
+    expectsame(whole, bysentence);
   }
   return 0;
 }

@@ -24,6 +24,7 @@
 
 #include "aboutbox.h"
 #include "display/bmpfile.h"
+#include "sourceaddress.h"
 #include "display/readouts.h"
 #include "display/skyview.h"
 #include "formlayout.h"
@@ -57,7 +58,7 @@ TForm1::TForm1(const WindowSettings &settings, QWidget *parent)
 }
 
 TForm1::~TForm1() {
-  if (Timer1 != nullptr && (Timer1->isActive() || Timer2->isActive() || logging)) FormClose();
+  if (Timer1 != nullptr) FormClose();
 }
 
 QString TForm1::caption(const QLabel *label) { return label->property("caption").toString(); }
@@ -281,16 +282,35 @@ void TForm1::createdialogs() {
 }
 
 void TForm1::openstartport() {
-  if (port_.openselected()) Timer1->start();
+  if (openselectedport()) Timer1->start();
   describeports();
 }
 
+bool TForm1::openselectedport() {
+  const std::string &path = porttable_.path(port_.comport);
+  if (!serial::isnetworkaddress(path)) return port_.openselected();
+  // A network address behind the number: no line settings, the same poll.
+  std::string problem;
+  const auto address = serial::parsesourceaddress(path, problem);
+  if (address) {
+    network_ = std::make_unique<serial::NetworkSource>(*address);
+    if (network_->open(problem)) return true;
+    network_.reset();
+  }
+  sourceproblem_ = problem;
+  return false;
+}
+
+serial::ByteSource *TForm1::openednetwork() const { return network_.get(); }
+
 void TForm1::pollcom() {
   driver_.processing = CheckBox3->isChecked();
-  const std::uint32_t count = driver_.pollcom(port_);
+  const std::uint32_t count =
+      network_ ? driver_.pollcom(*network_) : driver_.pollcom(port_);
   setcaption(Label1, std::to_string(count));
   if (sky_->positionoutofrange && caption(Label7).isEmpty()) setcaption(Label7, std::string(kPositionOutOfRange));
-  if (port_.portlost() && !portlostreported_) reportlostport();
+  const bool lost = network_ ? network_->lost() : port_.portlost();
+  if (lost && !portlostreported_) reportlostport();
   flushlog();
 }
 
@@ -387,7 +407,20 @@ void TForm1::ComboBox1Change(int index) {
   Timer1->stop();
   reopentimer->stop();
   portlostreported_ = false;
-  if (port_.ComboBox1Change(index)) Timer1->start();
+  sourceproblem_.clear();
+  if (network_) {
+    network_->close();
+    network_.reset();
+  }
+  if (serial::isnetworkaddress(porttable_.path(index + 1))) {
+    // The port logic's own steps, with a network source in place of its open.
+    port_.portopen = false;
+    port_.comport = static_cast<std::uint8_t>(index + 1);
+    if (port_.portisopen()) port_.closecom();
+    if (openselectedport()) Timer1->start();
+  } else if (port_.ComboBox1Change(index)) {
+    Timer1->start();
+  }
   describeports();
 }
 
@@ -479,12 +512,15 @@ void TForm1::closeEvent(QCloseEvent *event) {
 }
 
 void TForm1::FormClose() {
+  if (closed_) return; // the window closes once; the log and the last save are done then
+  closed_ = true;
   Timer1->stop();
   Timer2->stop();
   Timer3->stop();
   reopentimer->stop();
   port_.portopen = false;
   if (port_.portisopen()) port_.closecom();
+  if (network_) network_->close();
   // Everything logged so far reaches the file; then the survey, when asked for.
   if (logging) {
     logging = false;
@@ -537,10 +573,14 @@ void TForm1::describeports() {
   std::string refusal;
   if (portlostreported_) {
     state = "stopped answering; trying again every 5 seconds";
+  } else if (network_ && network_->isopen()) {
+    state = "connected";
   } else if (port_.portopen && port_.comhandle != serial::kInvalidHandle) {
     state = "open, 4800 baud 8N1";
   } else if (path.empty()) {
     state = "no device";
+  } else if (serial::isnetworkaddress(path)) {
+    state = QString::fromStdString(sourceproblem_.empty() ? "not connected" : sourceproblem_);
   } else if (serial::permissiondenied(port_.openerror())) {
     state = "no permission";
     refusal = serial::permissionadvice(serial::deviceaccess(path));
@@ -566,8 +606,12 @@ void TForm1::showportrefusal(const std::string &text) {
 
 void TForm1::reportlostport() {
   portlostreported_ = true;
-  port_.portopen = false;
-  port_.closecom();
+  if (network_) {
+    network_->close();
+  } else {
+    port_.portopen = false;
+    port_.closecom();
+  }
   reopentimer->start();
   describeports();
   if (!settings_.autosave.empty()) autosave();
@@ -577,11 +621,14 @@ void TForm1::reportlostport() {
 }
 
 void TForm1::retrylostport() {
-  if (port_.openselected() && port_.comhandle != serial::kInvalidHandle) {
+  std::string problem;
+  const bool reopened =
+      network_ ? network_->open(problem) : port_.openselected() && port_.comhandle != serial::kInvalidHandle;
+  if (reopened) {
     reopentimer->stop();
     portlostreported_ = false;
     if (!Timer1->isActive()) Timer1->start();
-  } else {
+  } else if (!network_) {
     port_.portopen = false;
   }
   describeports();

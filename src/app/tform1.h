@@ -19,6 +19,7 @@
 #include "nmea/nmealog.h"
 #include "nmea/polldriver.h"
 #include "porttable.h"
+#include "networksource.h"
 #include "serialport.h"
 #include "sky/skystate.h"
 #include "termioscomm.h"
@@ -62,6 +63,7 @@ public:
   const BgrImage &interpolatedimage() const { return interp_; }
   const BgrImage &projectionimage() const { return repro_; }
   const serial::SerialPort &port() const { return port_; }
+  serial::ByteSource *openednetwork() const;
   // The survey itself, for benchmarks that need one without a receiver.
   SkyState &surveyforbenchmarks() { return *sky_; }
   // The caption of a label as the program set it, lines split by a lone CR.
@@ -105,6 +107,7 @@ private:
   void createtimers();
   void createdialogs();
   void openstartport();
+  bool openselectedport(); // the opening steps for the selected number
 
   void exportimage(const BgrImage &image, const char *proposedname);
   QString proposedfile(const char *name) const;
@@ -128,6 +131,8 @@ private:
   serial::TermiosComm comm_;
   serial::PortTable porttable_;
   serial::SerialPort port_;
+  std::unique_ptr<serial::NetworkSource> network_; // when the selected number stands for an address
+  std::string sourceproblem_;                      // why that address could not be reached
   bool logging = false;
 
   // The pictures: the core's buffers, shown as they are.
@@ -140,6 +145,7 @@ private:
   QImage skyviewbitmap;
 
   bool interpolating_ = false;
+  bool closed_ = false;
   bool portlostreported_ = false;
   std::string portrefusal_; // the refusal and its fix shown in Label7; "" for none
   bool autosavefailurereported_ = false;

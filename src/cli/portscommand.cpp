@@ -7,7 +7,9 @@
 #include "optiontable.h"
 #include "portaccess.h"
 #include "porttable.h"
+#include "networksource.h"
 #include "serialport.h"
+#include "sourceaddress.h"
 #include "termioscomm.h"
 
 namespace zenitrax::cli {
@@ -24,19 +26,23 @@ int portscommand(int argc, char **argv, int first) {
   std::map<std::string, std::string> refused;
   for (int port = 1; port <= serial::kPortCount; ++port) {
     const std::string &path = table.path(port);
-    const char *state = "no device";
-    if (!path.empty()) {
-      if (probe.ComAvailable(static_cast<std::uint8_t>(port))) {
-        state = "available";
-      } else if (serial::permissiondenied(probe.openerror())) {
-        state = "no permission";
-        std::string &ports = refused[serial::permissionadvice(serial::deviceaccess(path))];
-        ports += (ports.empty() ? "" : ", ") + serial::PortTable::name(port);
-      } else {
-        state = "unavailable";
-      }
+    std::string state;
+    if (path.empty()) {
+      state = "no device";
+    } else if (serial::isnetworkaddress(path)) {
+      std::string problem;
+      const auto address = serial::parsesourceaddress(path, problem);
+      state = !address ? "not an address" : serial::NetworkSource::reachable(*address, problem) ? "reachable" : "unreachable";
+    } else if (probe.ComAvailable(static_cast<std::uint8_t>(port))) {
+      state = "available";
+    } else if (serial::permissiondenied(probe.openerror())) {
+      state = "no permission";
+      std::string &ports = refused[serial::permissionadvice(serial::deviceaccess(path))];
+      ports += (ports.empty() ? "" : ", ") + serial::PortTable::name(port);
+    } else {
+      state = "unavailable";
     }
-    std::printf("%s\t%s\t%s\n", serial::PortTable::name(port).c_str(), path.empty() ? "-" : path.c_str(), state);
+    std::printf("%s\t%s\t%s\n", serial::PortTable::name(port).c_str(), path.empty() ? "-" : path.c_str(), state.c_str());
   }
   const bool written = std::fflush(stdout) == 0;
   for (const auto &[advice, ports] : refused) complain(ports + ": " + advice);

@@ -16,9 +16,11 @@
 #include "nmea/polldriver.h"
 #include "options.h"
 #include "optiontable.h"
-#include "portaccess.h"
 #include "porttable.h"
+#include "networksource.h"
 #include "serialport.h"
+#include "serialsource.h"
+#include "sourceaddress.h"
 #include "signals.h"
 #include "siteproducts.h"
 #include "surveyfiles.h"
@@ -105,16 +107,26 @@ int recordcommand(int argc, char **argv, int first) {
   auto sky = std::make_unique<SkyState>();
   if (!loadsurvey(*sky, options->loadresume)) return kExitFailure;
 
+  std::string problem;
+  const auto address = serial::parsesourceaddress(device, problem);
+  if (!address) {
+    complain(problem);
+    return kExitUsage;
+  }
+  // A device path is a serial port with its port logic; an address a network source.
   serial::TermiosComm comm;
   serial::SerialPort port(comm, [&device](int) { return device; });
   port.comport = static_cast<std::uint8_t>(portnumber);
-  if (!port.openselected() || port.comhandle == serial::kInvalidHandle) {
-    complain("cannot open " + portname + ": " + serial::openfailure(device, port.openerror()));
+  std::unique_ptr<serial::ByteSource> source;
+  if (address->kind == serial::SourceAddress::Kind::serialdevice) source = std::make_unique<serial::SerialSource>(port);
+  else source = std::make_unique<serial::NetworkSource>(*address);
+  if (!source->open(problem)) {
+    complain("cannot open " + portname + ": " + problem);
     return kExitFailure;
   }
   FileLogSink log;
   if (!createlog(log, options->log)) {
-    port.closecom();
+    source->close();
     return kExitFailure;
   }
 
@@ -158,25 +170,22 @@ int recordcommand(int argc, char **argv, int first) {
   };
   auto aftertick = [&]() {
     const auto now = Clock::now();
-    if (port.portlost() && !lost) {
+    if (source->lost() && !lost) {
       lost = true;
       if (terminal) std::fputc('\n', stderr);
       complain(portname + " stopped answering; the survey so far is kept; trying to reopen it");
       // The stream ended here: the sentence still waiting for the next "$"
-      // counts now, and what the reopened port sends starts afresh.
+      // counts now, and what the reopened source sends starts afresh.
       stream.finish(*sky);
-      port.portopen = false;
-      port.closecom();
+      source->close();
       lastreopen = now;
       save();
     }
     if (lost && now - lastreopen >= std::chrono::seconds(5)) {
       lastreopen = now;
-      if (port.openselected() && port.comhandle != serial::kInvalidHandle) {
+      if (source->open(problem)) {
         lost = false;
         complain(portname + " reopened");
-      } else {
-        port.portopen = false;
       }
     }
     if (now - lastflush >= std::chrono::seconds(1)) {
@@ -192,7 +201,7 @@ int recordcommand(int argc, char **argv, int first) {
       printstatus(driver, stream, *sky, log, completeness());
     }
   };
-  runpolling(driver, port, keepgoing, aftertick);
+  runpolling(driver, *source, keepgoing, aftertick);
 
   // What is left of the stream counts as a last sentence, as at the end of a replay.
   stream.finish(*sky);
@@ -200,7 +209,7 @@ int recordcommand(int argc, char **argv, int first) {
     printstatus(driver, stream, *sky, log, completeness());
     std::fputc('\n', stderr);
   }
-  if (port.portisopen()) port.closecom();
+  source->close();
   flushlog();
   if (const std::string error = log.close(); !error.empty() && !logfailed) {
     complain(error);

@@ -80,6 +80,8 @@ public:
   // Why the last probe or open failed, as an errno value (see
   // CommApi::getlasterror); 0 after one that succeeded.
   int openerror() const { return openerror_; }
+  // The device behind comport.
+  std::string device() const { return devicepath_(comport); }
 
   std::uint8_t comport = 1;
   CommHandle comhandle = 0;

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -456,6 +460,73 @@ TEST_F(Window, PortBoxWithAPseudoTerminalAndADeviceThatVanishes) {
   EXPECT_TRUE(w.control<QTimer>("reopentimer")->isActive());
   EXPECT_TRUE(ports->toolTip().contains("stopped answering"));
   EXPECT_EQ(w.form->sky().satsinview, 0) << "the unfinished sentence was never handed on";
+}
+
+TEST_F(Window, AutosaveOnCloseAndAFailureToldOnce) {
+  WindowSettings s = settings();
+  s.autosave = survey.file("auto.skl");
+  {
+    WindowUnderTest w(s);
+    EXPECT_TRUE(w.control<QTimer>("autosavetimer")->isActive());
+    EXPECT_EQ(w.control<QTimer>("autosavetimer")->interval(), 10 * 60000);
+    w.form->close();
+    EXPECT_EQ(readfile(survey.file("auto.skl")), buildresumeimage(w.form->sky()));
+  }
+
+  s.autosave = survey.file("no such folder/auto.skl");
+  WindowUnderTest w(s);
+  auto *autosave = w.control<QTimer>("autosavetimer");
+  autosave->start(5); // many autosaves in a short while
+  pump(60);
+  auto *notice = w.form->findChild<QMessageBox *>("noticebox");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_TRUE(notice->text().contains("no such folder")) << notice->text().toStdString();
+  notice->hide();
+  pump(60);
+  autosave->stop();
+  EXPECT_FALSE(notice->isVisible()) << "told once, not every few minutes";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  QString reported;
+  whenmessage([&](const QString &text) { reported = text; });
+  w.form->close(); // the last chance to save: the user is told and waited for
+  EXPECT_TRUE(reported.contains("no such folder")) << reported.toStdString();
+}
+
+TEST_F(Window, PortBoxWithANetworkSource) {
+  // A bridge on loopback that serves NMEA over TCP.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 2), 0);
+  ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+  const std::string bridge = "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  WindowSettings s = settings();
+  s.commap[3] = bridge;
+  WindowUnderTest w(s);
+  auto *ports = w.control<QComboBox>("ComboBox1");
+  EXPECT_EQ(ports->itemData(2, Qt::ToolTipRole).toString().toStdString(), "COM 3: " + bridge);
+  emit ports->activated(2);
+  ASSERT_TRUE(w.control<QTimer>("Timer1")->isActive());
+  EXPECT_TRUE(ports->toolTip().contains("connected")) << ports->toolTip().toStdString();
+  const int peer = ::accept(listener, nullptr, nullptr);
+  const std::string stream = sentence("GPGSV,1,1,01,05,40,083,46") + "$";
+  ASSERT_EQ(::send(peer, stream.data(), stream.size(), MSG_NOSIGNAL), static_cast<ssize_t>(stream.size()));
+  ASSERT_TRUE(waitfor([&] { return w.form->sky().coveragearray[cellindex(40, 83)] == 1; }));
+
+  // The bridge goes away: told once, and tried again.
+  ::close(peer);
+  ::close(listener);
+  ASSERT_TRUE(waitfor([&] {
+    auto *notice = w.form->findChild<QMessageBox *>("noticebox");
+    return notice != nullptr && notice->isVisible();
+  }));
+  EXPECT_TRUE(w.control<QTimer>("reopentimer")->isActive());
+  EXPECT_EQ(w.form->sky().coveragearray[cellindex(40, 83)], 1) << "the survey goes on from memory";
 }
 
 } // namespace

@@ -5,6 +5,17 @@
 #include "nmea/sentencescan.h"
 
 namespace zenitrax {
+namespace {
+
+// A whole sentence held in one piece of text: "$" first, no other "$".
+void parseheld(SkyState &sky, std::string_view sentence, LogSink *log, StreamCounters &counters) {
+  const SentenceScan scan = scansentence(sentence.data(), sentence.data() + sentence.size());
+  const std::size_t star =
+      scan.star != nullptr ? static_cast<std::size_t>(scan.star - sentence.data()) : std::string_view::npos;
+  parsescanned(sky, sentence, star, scan.xorvalue, log, counters);
+}
+
+} // namespace
 
 void SentenceStream::tick(SkyState &sky, std::string_view chunk) {
   if (chunk.empty()) return;
@@ -19,7 +30,7 @@ void SentenceStream::tick(SkyState &sky, std::string_view chunk) {
       restbuffer_.append(begin, chunk.size());
     } else {
       restbuffer_.append(begin, static_cast<std::size_t>(next - begin));
-      parsestring(sky, restbuffer_, log_, counters_);
+      parseheld(sky, restbuffer_, log_, counters_);
       restbuffer_.clear();
     }
   }
@@ -42,7 +53,7 @@ void SentenceStream::tick(SkyState &sky, std::string_view chunk) {
 
 void SentenceStream::finish(SkyState &sky) {
   if (restbuffer_.empty()) return;
-  parsestring(sky, restbuffer_, log_, counters_);
+  parseheld(sky, restbuffer_, log_, counters_);
   restbuffer_.clear();
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// Where the receiver's characters come from: a serial device path, or a
+// network address ("tcp://HOST:PORT", "gpsd://HOST[:PORT][/DEVICE]").
+
+#include <optional>
+#include <string>
+
+namespace zenitrax::serial {
+
+struct SourceAddress {
+  enum class Kind { serialdevice, tcp, gpsd };
+  Kind kind = Kind::serialdevice;
+  std::string host;   // network kinds; without the brackets of an IPv6 address
+  std::string port;   // network kinds: a number
+  std::string device; // gpsd: the device to watch; empty for all of them
+  std::string text;   // the address as given
+};
+
+inline constexpr const char *kGpsdDefaultPort = "2947";
+
+// True for the network kinds, whether well formed or not.
+bool isnetworkaddress(const std::string &text);
+
+// Any text that is not a network address is a serial device path. A network
+// address that is not well formed gives nothing, with the reason in error.
+std::optional<SourceAddress> parsesourceaddress(const std::string &text, std::string &error);
+
+} // namespace zenitrax::serial

@@ -1,0 +1,81 @@
+// Test tool: serves a recording over TCP on 127.0.0.1, as a network bridge
+// would. Writes its port number to PORTFILE, sends the recording to the first
+// connection as fast as it is taken and keeps the connection open until it
+// is terminated. With --drop-at N it hangs up after N bytes (mid-sentence is
+// fine), waits for the reader to come back, and sends the rest from the next
+// "$" on, as a bridge that starts afresh would.
+//
+//   tcpserve RECORDING PORTFILE [--drop-at N]
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t stopping = 0;
+void stop(int) { stopping = 1; }
+
+bool sendall(int fd, const char *data, std::size_t size) {
+  while (size > 0 && !stopping) {
+    const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (sent < 0) return false;
+    data += sent;
+    size -= static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: tcpserve RECORDING PORTFILE [--drop-at N]\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::string recording{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::size_t dropat = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : recording.size();
+  if (dropat > recording.size()) dropat = recording.size();
+
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int on = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    std::perror("tcpserve");
+    return 1;
+  }
+  std::signal(SIGTERM, stop);
+  std::signal(SIGINT, stop);
+  if (FILE *portfile = std::fopen(argv[2], "w")) {
+    std::fprintf(portfile, "%d\n", ntohs(address.sin_port));
+    std::fclose(portfile);
+  }
+
+  int peer = ::accept(listener, nullptr, nullptr);
+  if (peer < 0 || !sendall(peer, recording.data(), dropat)) return stopping ? 0 : 1;
+  if (dropat < recording.size()) {
+    ::close(peer);
+    const std::size_t next = recording.find('$', dropat);
+    peer = ::accept(listener, nullptr, nullptr);
+    if (peer < 0) return stopping ? 0 : 1;
+    if (next != std::string::npos && !sendall(peer, recording.data() + next, recording.size() - next))
+      return stopping ? 0 : 1;
+  }
+  while (!stopping) ::pause();
+  ::close(peer);
+  ::close(listener);
+  return 0;
+}
