@@ -16,9 +16,13 @@ fi
   "$cli" report --out "$work/site.html" "$work/day.nmea" || { echo "FAILED: no report"; exit 1; }
 rm -f "$shot"
 # No network, no profile of the user's, nothing fetched in the background.
-timeout 90 "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-  --disable-background-networking --disable-component-update --disable-sync --user-data-dir="$work/profile" \
-  --hide-scrollbars --window-size=1100,2600 --screenshot="$shot" "file://$work/site.html" >"$work/browser.txt" 2>&1
+# A browser starved of CPU by a busy machine sometimes gives up: one more try.
+for attempt in 1 2; do
+  timeout 90 "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync --user-data-dir="$work/profile-$attempt" \
+    --hide-scrollbars --window-size=1100,2600 --screenshot="$shot" "file://$work/site.html" >"$work/browser.txt" 2>&1
+  [ -s "$shot" ] && break
+done
 if [ ! -s "$shot" ]; then
   echo "FAILED: the browser wrote no screenshot"
   cat "$work/browser.txt"
