@@ -28,9 +28,9 @@
 #include "display/readouts.h"
 #include "display/skyview.h"
 #include "formlayout.h"
-#include "portaccess.h"
 #include "imagewidget.h"
 #include "interpolation/completeskyline.h"
+#include "portaccess.h"
 #include "skydrawing.h"
 #include "sky/resumefile.h"
 

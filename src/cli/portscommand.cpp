@@ -3,11 +3,11 @@
 #include <string>
 
 #include "commands.h"
+#include "networksource.h"
 #include "options.h"
 #include "optiontable.h"
 #include "portaccess.h"
 #include "porttable.h"
-#include "networksource.h"
 #include "serialport.h"
 #include "sourceaddress.h"
 #include "termioscomm.h"
@@ -32,7 +32,9 @@ int portscommand(int argc, char **argv, int first) {
     } else if (serial::isnetworkaddress(path)) {
       std::string problem;
       const auto address = serial::parsesourceaddress(path, problem);
-      state = !address ? "not an address" : serial::NetworkSource::reachable(*address, problem) ? "reachable" : "unreachable";
+      state = !address                                              ? "not an address"
+              : serial::NetworkSource::reachable(*address, problem) ? "reachable"
+                                                                    : "unreachable";
     } else if (probe.ComAvailable(static_cast<std::uint8_t>(port))) {
       state = "available";
     } else if (serial::permissiondenied(probe.openerror())) {
@@ -42,7 +44,8 @@ int portscommand(int argc, char **argv, int first) {
     } else {
       state = "unavailable";
     }
-    std::printf("%s\t%s\t%s\n", serial::PortTable::name(port).c_str(), path.empty() ? "-" : path.c_str(), state.c_str());
+    std::printf("%s\t%s\t%s\n", serial::PortTable::name(port).c_str(), path.empty() ? "-" : path.c_str(),
+                state.c_str());
   }
   const bool written = std::fflush(stdout) == 0;
   for (const auto &[advice, ports] : refused) complain(ports + ": " + advice);
