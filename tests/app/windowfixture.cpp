@@ -70,12 +70,7 @@ void whenmodal(const char *classname, std::function<void(QWidget *)> answer) {
 
 void choosefile(const std::string &path, std::function<void(QFileDialog *)> inspect) {
   whenmodal("QFileDialog", [path, inspect = std::move(inspect)](QWidget *modal) {
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    if (dialog == nullptr) {
-      ADD_FAILURE() << "expected a file dialog, got " << modal->metaObject()->className();
-      modal->close();
-      return;
-    }
+    auto *dialog = static_cast<QFileDialog *>(modal); // whenmodal waited for this class
     if (inspect) inspect(dialog);
     // Typed into the name field, as a user does.
     auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
@@ -91,12 +86,7 @@ void choosefile(const std::string &path, std::function<void(QFileDialog *)> insp
 
 void cancelfile(std::function<void(QFileDialog *)> inspect) {
   whenmodal("QFileDialog", [inspect = std::move(inspect)](QWidget *modal) {
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    if (dialog == nullptr) {
-      ADD_FAILURE() << "expected a file dialog, got " << modal->metaObject()->className();
-      modal->close();
-      return;
-    }
+    auto *dialog = static_cast<QFileDialog *>(modal);
     if (inspect) inspect(dialog);
     dialog->reject();
   });
