@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/horizon/horizonfiles.h"
+#include "core/horizon/signalhorizon.h"
+#include "core/signals/surveyassessment.h"
 
 namespace zenitrax {
 namespace {
@@ -19,6 +21,13 @@ namespace {
 // looked for within a few degrees of azimuth, as the satellites of two surveys
 // seldom cross the same cell, and the change must exceed what a step placed
 // one or two rows apart from noise gives.
+//
+// On the signal-aware evidence (survey files, logs) a cell is blocked only
+// where every signal of its satellites was lost and open where they were
+// kept at full strength; cells only weakened (foliage, whose leaves come and
+// go) are neither, so they can neither make nor explain away a change of the
+// hard horizon. A side open down to its receiver's mask has the mask as its
+// horizon, a bound: an obstruction rising above it elsewhere is still found.
 constexpr int kNearColumns = 2;        // [deg] either side, for the rows between the horizons
 constexpr double kLeastChange = 5.0;   // [deg]
 constexpr int kLeastContradicting = 3; // rows
@@ -110,6 +119,20 @@ SurveyEvidence gridevidence(const SkyState &sky) {
   evidence.horizon = estimatehorizon(sky);
   const std::vector<double> votes = blockedvotes(sky, evidence.horizon.opensky);
   for (std::size_t cell = 0; cell < votes.size(); ++cell) evidence.cells[cell] = cellstateofvote(votes[cell]);
+  return evidence;
+}
+
+SurveyEvidence signalevidence(const SignalSurvey &settled) {
+  SurveyEvidence evidence; // every azimuth and cell unknown
+  if (settled.gsvsentences == 0 || assesssurvey(settled).kind == SurveyKind::moved) return evidence;
+  evidence.horizon = estimatesignalhorizon(settled);
+  const SignalVotes votes = signalvotes(settled);
+  for (std::size_t cell = 0; cell < evidence.cells.size(); ++cell) {
+    CellState state = cellstateofvote(votes.hard.vote[cell]);
+    // Weakened but not lost: foliage, which grows and sheds; neither side of a wall.
+    if (state == CellState::open && votes.partial.vote[cell] >= kBlockedVote) state = CellState::partial;
+    evidence.cells[cell] = state;
+  }
   return evidence;
 }
 
