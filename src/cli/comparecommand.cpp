@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/chunkreader.h"
@@ -89,7 +90,8 @@ bool loadside(const std::string &side, Side &loaded) {
                (days.empty() ? std::string(" (it holds no dated day at all)") : " (its days: " + days + ")"));
       return false;
     }
-    loaded.settled = std::make_unique<SignalSurvey>(settledsurvey(*slice));
+    closeepoch(*slice);
+    loaded.settled = std::make_unique<SignalSurvey>(std::move(*slice));
     return true;
   }
   loaded.sky = std::make_unique<SkyState>();
@@ -112,7 +114,10 @@ bool loadside(const std::string &side, Side &loaded) {
       return false;
     }
   }
-  if (signals->gsvsentences > 0) loaded.settled = std::make_unique<SignalSurvey>(settledsurvey(*signals));
+  if (signals->gsvsentences > 0) {
+    closeepoch(*signals); // settled in place: this survey is read once
+    loaded.settled = std::move(signals);
+  }
   return true;
 }
 

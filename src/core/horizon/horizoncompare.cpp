@@ -22,12 +22,13 @@ namespace {
 // seldom cross the same cell, and the change must exceed what a step placed
 // one or two rows apart from noise gives.
 //
-// On the signal-aware evidence (survey files, logs) a cell is blocked only
-// where every signal of its satellites was lost and open where they were
-// kept at full strength; cells only weakened (foliage, whose leaves come and
-// go) are neither, so they can neither make nor explain away a change of the
-// hard horizon. A side open down to its receiver's mask has the mask as its
-// horizon, a bound: an obstruction rising above it elsewhere is still found.
+// On the signal-aware evidence (survey files, logs) a cell is blocked where
+// every signal of its satellites was lost (or all bands weakened as at a
+// wall's edge) and open where some signal was kept; foliage, whose leaves
+// come and go, weakens signals without losing them all, so it moves neither
+// survey's hard horizon and makes no change. A side open down to its
+// receiver's mask has the mask as its horizon, a bound: an obstruction rising
+// above it is still found.
 constexpr int kNearColumns = 2;        // [deg] either side, for the rows between the horizons
 constexpr double kLeastChange = 5.0;   // [deg]
 constexpr int kLeastContradicting = 3; // rows
@@ -125,14 +126,12 @@ SurveyEvidence gridevidence(const SkyState &sky) {
 SurveyEvidence signalevidence(const SignalSurvey &settled) {
   SurveyEvidence evidence; // every azimuth and cell unknown
   if (settled.gsvsentences == 0 || assesssurvey(settled).kind == SurveyKind::moved) return evidence;
-  evidence.horizon = estimatesignalhorizon(settled);
   const SignalVotes votes = signalvotes(settled);
-  for (std::size_t cell = 0; cell < evidence.cells.size(); ++cell) {
-    CellState state = cellstateofvote(votes.hard.vote[cell]);
-    // Weakened but not lost: foliage, which grows and sheds; neither side of a wall.
-    if (state == CellState::open && votes.partial.vote[cell] >= kBlockedVote) state = CellState::partial;
-    evidence.cells[cell] = state;
-  }
+  evidence.horizon = estimatesignalhorizon(settled, votes);
+  // The hard votes alone: a cell behind foliage keeps its signals, weakened,
+  // and so lies on the open side of the hard horizon.
+  for (std::size_t cell = 0; cell < evidence.cells.size(); ++cell)
+    evidence.cells[cell] = cellstateofvote(votes.hard.vote[cell]);
   return evidence;
 }
 

@@ -28,9 +28,8 @@ CellState cellstateofvote(double vote);
 // The evidence of a survey from its two grids alone.
 SurveyEvidence gridevidence(const SkyState &sky);
 // The evidence of the signal-aware survey (settled: see settledsurvey):
-// every system and band, lost or tracked, and what foliage does; cells only
-// weakened are partial, neither open nor blocked. Nothing is known anywhere
-// when the antenna moved.
+// every system and band, lost or tracked: the hard horizon, on which foliage
+// leaves no mark. Nothing is known anywhere when the antenna moved.
 SurveyEvidence signalevidence(const SignalSurvey &settled);
 
 struct AzimuthChange {

@@ -197,7 +197,10 @@ SignalVotes signalvotes(const SignalSurvey &settled) {
 }
 
 SiteHorizon estimatesignalhorizon(const SignalSurvey &settled) {
-  const SignalVotes votes = signalvotes(settled);
+  return estimatesignalhorizon(settled, signalvotes(settled));
+}
+
+SiteHorizon estimatesignalhorizon(const SignalSurvey &settled, const SignalVotes &votes) {
   const int mask = receivermask(settled.lowestelevation);
   SiteHorizon horizon;
   horizon.points = fitsteps(votes.hard, {}, mask);

@@ -21,5 +21,7 @@ SignalVotes signalvotes(const SignalSurvey &settled);
 // From a settled survey (settledsurvey): the points' `elevation` is the hard
 // horizon, `partialto` where partial obstruction reaches above it.
 SiteHorizon estimatesignalhorizon(const SignalSurvey &settled);
+// The same from its votes (signalvotes of the same survey).
+SiteHorizon estimatesignalhorizon(const SignalSurvey &settled, const SignalVotes &votes);
 
 } // namespace zenitrax

@@ -89,6 +89,26 @@ SurveyFile::SurveyFile() = default;
 SurveyFile::~SurveyFile() = default;
 
 FileResult SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+  readonly_ = false;
+  const FileResult opened = read(path, sky, signals);
+  if (opened.ok && existed_) {
+    stored_->coverage = sky.coveragearray;
+    stored_->snr = sky.SNRarray;
+    stored_->satlist = sky.satlist;
+    stored_->signals = signals;
+  }
+  return opened;
+}
+
+FileResult SurveyFile::openforreading(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+  // No copy of what was read to compare saves against: it is most of the
+  // time a read of a day's file takes.
+  const FileResult opened = read(path, sky, signals);
+  readonly_ = true;
+  return opened;
+}
+
+FileResult SurveyFile::read(const std::string &path, SkyState &sky, SignalSurvey &signals) {
   path_ = path;
   db_.close();
   configured_ = false;
@@ -106,6 +126,9 @@ FileResult SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey
   // Opened for writing even to read: a save that was killed left a journal
   // that SQLite rolls back on opening, which needs write access.
   if (!db_.open(path, false)) return {false, "cannot open \"" + path + "\": " + db_.error()};
+  // Read through a mapping, not a system call per page: a day's file is
+  // thousands of pages. Where mapping is not to be had SQLite reads as before.
+  (void)db_.exec("PRAGMA mmap_size = 268435456");
   bool empty = false;
   if (const std::string problem = checkmarks(db_, path, empty); !problem.empty()) {
     db_.close();
@@ -119,10 +142,6 @@ FileResult SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey
   }
   existed_ = true;
   hasschema_ = true;
-  stored_->coverage = sky.coveragearray;
-  stored_->snr = sky.SNRarray;
-  stored_->satlist = sky.satlist;
-  stored_->signals = signals;
   return {};
 }
 
@@ -141,6 +160,7 @@ FileResult SurveyFile::create() {
 
 FileResult SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
   assert(stored_ != nullptr && "open before save");
+  if (readonly_) return {false, "\"" + path_ + "\" was opened only to read"};
   if (const FileResult ready = create(); !ready.ok) return ready;
   rowswritten_ = 0;
   // IMMEDIATE: the write lock now, so the check of the save count below and
@@ -359,7 +379,7 @@ FileResult SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &sig
 
 FileResult loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {
   SurveyFile file;
-  const FileResult opened = file.open(path, sky, signals);
+  const FileResult opened = file.openforreading(path, sky, signals);
   if (!opened.ok) return opened;
   if (!file.existed()) {
     struct stat info {};
