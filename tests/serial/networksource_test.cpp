@@ -10,6 +10,7 @@
 #include "serial/gpsdfilter.h"
 #include "serial/networksource.h"
 #include "serial/sourceaddress.h"
+#include "support/loopbacklistener.h"
 
 namespace zenitrax::serial {
 namespace {
@@ -90,25 +91,9 @@ TEST(GpsdFilter, TheWatchCommandKeepsTheDeviceAString) {
 // A one-connection server on loopback, scripted by the test.
 class Server {
 public:
-  Server() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::listen(listener_, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Server() {
-    hangup();
-    ::close(listener_);
-  }
-  std::string address(const char *scheme = "tcp") const {
-    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
-  }
-  void accept() { peer_ = ::accept(listener_, nullptr, nullptr); }
+  ~Server() { hangup(); }
+  std::string address(const char *scheme = "tcp") const { return listener_.address(scheme); }
+  void accept() { peer_ = listener_.accept(); }
   void send(const std::string &bytes) {
     ASSERT_EQ(::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
   }
@@ -121,12 +106,11 @@ public:
     if (peer_ >= 0) ::close(peer_);
     peer_ = -1;
   }
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
 
 private:
-  int listener_ = -1;
+  testsupport::LoopbackListener listener_;
   int peer_ = -1;
-  int port_ = 0;
 };
 
 // Reads until count characters arrived or two seconds passed.

@@ -7,54 +7,23 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "serial/porttable.h"
 #include "serial/serialport.h"
 #include "serial/termioscomm.h"
+#include "support/ptypair.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax::serial {
 namespace {
 
-// A pseudo-terminal pair: the test writes as the receiver on the master side.
-class Pty {
-public:
-  Pty() {
-    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-    path_ = ::ttyname(slave_);
-  }
-  ~Pty() {
-    closemaster();
-    if (slave_ >= 0) ::close(slave_);
-  }
-  bool ok() const { return !path_.empty(); }
-  const std::string &path() const { return path_; }
-  void send(const std::string &bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void closemaster() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
-  // The slave side as another program sees it.
-  termios settings() const {
-    termios t{};
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-      ::tcgetattr(fd, &t);
-      ::close(fd);
-    } else {
-      ::tcgetattr(slave_, &t);
-    }
-    return t;
-  }
-
-private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
+// A pseudo-terminal pair as the kernel makes it: the test writes as the
+// receiver on the master side, and the port's own open sets the line up.
+struct Pty : testsupport::PtyPair {
+  Pty() : PtyPair(Line::asopened) {}
+  const std::string &path() const { return device(); }
 };
 
 // Reads until count characters have arrived or a second has passed: the
@@ -142,11 +111,11 @@ TEST(SerialPort, ReadsChunksAsTheyArriveByteForByte) {
   EXPECT_EQ(port.readcom(untouched), 0u);
   EXPECT_EQ(untouched, "left alone");
   const std::string first = "$GPGSV,1,1,01,07,40,083,46*7B\r\n";
-  pty.send(first);
+  ASSERT_TRUE(pty.write(first));
   EXPECT_EQ(readsome(port, first.size()), first);
   std::string binary(256, '\0');
   for (int i = 0; i < 256; ++i) binary[static_cast<std::size_t>(i)] = static_cast<char>(i);
-  pty.send(binary);
+  ASSERT_TRUE(pty.write(binary));
   EXPECT_EQ(readsome(port, binary.size()), binary); // raw: nothing translated or swallowed
 }
 
@@ -179,7 +148,7 @@ TEST(SerialPort, VanishedDeviceIsReportedAndReadsNothing) {
   TermiosComm comm;
   SerialPort port(comm, [&](int) { return pty.path(); });
   ASSERT_TRUE(port.openselected());
-  pty.send("$GPGGA");
+  ASSERT_TRUE(pty.write("$GPGGA"));
   EXPECT_EQ(readsome(port, 6), "$GPGGA");
   EXPECT_FALSE(port.portlost());
   pty.closemaster();
@@ -221,12 +190,12 @@ TEST(SerialPort, SingleErrorBitCostsOneTick) {
   ASSERT_TRUE(port.openselected());
   std::string text;
   EXPECT_EQ(port.readcom(text), 0u); // first look at the counters: no error
-  pty.send("$GPGLL");
+  ASSERT_TRUE(pty.write("$GPGLL"));
   waitforqueue(comm, port.comhandle, 6);
   comm.counts.frame = 1; // exactly CE_FRAME
   EXPECT_EQ(port.readcom(text), 0u);
   EXPECT_EQ(readsome(port, 6), "$GPGLL"); // read on the next tick
-  pty.send("$GPGGA");
+  ASSERT_TRUE(pty.write("$GPGGA"));
   waitforqueue(comm, port.comhandle, 6);
   comm.counts.frame = 2; // CE_FRAME together with CE_OVERRUN: read at once
   comm.counts.overrun = 1;
@@ -336,8 +305,8 @@ TEST(SerialPort, OpenAndCloseFollowTheirOrder) {
 
 TEST(PortTable, ExplicitNumbersFirstThenDevicesInOrder) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "zenitrax-porttable-test";
-  fs::remove_all(root);
+  const testsupport::TempFolder folder("porttable");
+  const fs::path &root = folder.path();
   fs::create_directories(root / "serial" / "by-id");
   for (const char *name : {"ttyS10", "ttyS2", "ttyUSB0", "ttyACM0", "ttyUSB1", "ttyprintk"})
     std::ofstream(root / name).put('x');
@@ -352,7 +321,6 @@ TEST(PortTable, ExplicitNumbersFirstThenDevicesInOrder) {
   EXPECT_EQ(table.path(7), "");
   EXPECT_EQ(table.path(0), "");
   EXPECT_EQ(PortTable::name(3), "COM 3");
-  fs::remove_all(root);
 }
 
 } // namespace

@@ -5,15 +5,12 @@
 
 #include "core/completeness/siteposition.h"
 #include "core/completeness/streamtally.h"
+#include "support/recordinglog.h"
 
 namespace zenitrax {
 namespace {
 
-class RecordingSink final : public LogSink {
-public:
-  void writeline(std::string_view sentence) override { lines.emplace_back(sentence); }
-  std::vector<std::string> lines;
-};
+using testsupport::RecordingLog;
 
 TEST(StreamTally, SystemsWhoseReportsReachTheGrids) {
   struct Case {
@@ -35,7 +32,7 @@ TEST(StreamTally, SystemsWhoseReportsReachTheGrids) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingSink log;
+    RecordingLog log;
     StreamTally tally(&log);
     tally.writeline(c.sentence);
     ASSERT_EQ(log.lines.size(), 1u); // the log gets every line whatever it is

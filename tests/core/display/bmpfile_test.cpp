@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/display/bmpfile.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax {
 namespace {
@@ -92,7 +92,8 @@ TEST(Bmp, RejectsAnythingItDoesNotWrite) {
 
 TEST(Bmp, WrittenFileOpensInAStandardImageTool) {
   if (std::system("command -v identify >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick identify is not installed";
-  const std::string path = (std::filesystem::temp_directory_path() / "zenitrax-bmp-identify.bmp").string();
+  const testsupport::TempFolder folder("bmp");
+  const std::string path = folder.file("identify.bmp");
   ASSERT_TRUE(writebmp(pattern(360, 91), path).ok);
   const ValueResult<BgrImage> read = readbmp(path);
   ASSERT_TRUE(read.ok) << read.message;
@@ -103,7 +104,6 @@ TEST(Bmp, WrittenFileOpensInAStandardImageTool) {
   char output[256] = {};
   const std::size_t got = std::fread(output, 1, sizeof output - 1, pipe);
   pclose(pipe);
-  std::filesystem::remove(path);
   const std::string described(output, got);
   EXPECT_NE(described.find("360 91"), std::string::npos) << described;
   EXPECT_NE(described.find("BMP"), std::string::npos) << described;

@@ -1,7 +1,5 @@
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,11 +9,13 @@
 
 #include "core/horizon/horizonfiles.h"
 #include "core/horizon/horizonformats.h"
+#include "support/files.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax {
 namespace {
 
-namespace fs = std::filesystem;
+using testsupport::readtext;
 
 // Estimates at 10 degrees from 20 to 99, 30 degrees from 100 to 199, an
 // upper bound of 12 from 200 to 219, unknown elsewhere (220 around to 19).
@@ -29,13 +29,6 @@ SiteHorizon examplehorizon() {
     else point = {HorizonStatus::unknown, 0.0, a % 3};
   }
   return horizon;
-}
-
-std::string readtext(const fs::path &path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
 }
 
 std::vector<std::string> splitlines(const std::string &text) {
@@ -138,8 +131,6 @@ TEST(HorizonFiles, WithoutAnyEstimateTheListKeepsTheBoundsAndZeroElsewhere) {
 }
 
 TEST(HorizonFiles, LandscapeFolderHoldsAPolygonalLandscapeAndItsList) {
-  const fs::path folder = fs::path(::testing::TempDir()) / "zenitrax-landscape-test";
-  fs::remove_all(folder);
   struct Case {
     const char *name;
     HorizonSite site;
@@ -151,7 +142,8 @@ TEST(HorizonFiles, LandscapeFolderHoldsAPolygonalLandscapeAndItsList) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = (folder / "site").string() + "/";
+    const testsupport::TempFolder folder("landscape");
+    const std::string path = folder.file("site") + "/";
     const Result written = writehorizon(examplehorizon(), path, c.site);
     ASSERT_TRUE(written.ok) << written.message;
 
@@ -182,7 +174,6 @@ TEST(HorizonFiles, LandscapeFolderHoldsAPolygonalLandscapeAndItsList) {
       EXPECT_EQ(ini["location"]["latitude"], "+48d07'02.3\"");
       EXPECT_EQ(ini["location"]["longitude"], "-11d31'00.1\"");
     }
-    fs::remove_all(folder);
   }
 }
 

@@ -1,24 +1,20 @@
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/nmea/nmealog.h"
+#include "support/files.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax {
 namespace {
 
-std::string readfile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::readtext;
 
 TEST(NmeaLog, ALogInUseIsRefusedUntouched) {
-  const std::string path = ::testing::TempDir() + "zenitrax-nmealog-lock-" + std::to_string(::getpid()) + ".txt";
+  const testsupport::TempFolder folder("nmealog");
+  const std::string path = folder.file("log.txt");
   FileLogSink running;
   ASSERT_TRUE(running.create(path).ok);
   running.writeline("$GPGLL,1*00");
@@ -28,25 +24,24 @@ TEST(NmeaLog, ALogInUseIsRefusedUntouched) {
   const std::string refused = second.create(path).message;
   EXPECT_NE(refused.find("another run"), std::string::npos) << refused;
   EXPECT_FALSE(second.isopen());
-  EXPECT_EQ(readfile(path), "$GPGLL,1*00\r\n"); // not emptied
+  EXPECT_EQ(readtext(path), "$GPGLL,1*00\r\n"); // not emptied
 
   ASSERT_TRUE(running.close().ok);
   EXPECT_TRUE(second.create(path).ok); // free again once closed: replaced
   ASSERT_TRUE(second.close().ok);
-  EXPECT_EQ(readfile(path), "");
-  std::filesystem::remove(path);
+  EXPECT_EQ(readtext(path), "");
 }
 
 TEST(NmeaLog, FlushHandsTheLinesToTheFileAtOnce) {
-  const std::string path = ::testing::TempDir() + "zenitrax-nmealog-flush-" + std::to_string(::getpid()) + ".txt";
+  const testsupport::TempFolder folder("nmealog");
+  const std::string path = folder.file("log.txt");
   FileLogSink log;
   ASSERT_TRUE(log.create(path).ok);
   log.writeline("$GPGSV,1,1,00*79");
-  EXPECT_EQ(readfile(path), ""); // buffered
+  EXPECT_EQ(readtext(path), ""); // buffered
   ASSERT_TRUE(log.flush(true));
-  EXPECT_EQ(readfile(path), "$GPGSV,1,1,00*79\r\n");
+  EXPECT_EQ(readtext(path), "$GPGSV,1,1,00*79\r\n");
   ASSERT_TRUE(log.close().ok);
-  std::filesystem::remove(path);
 }
 
 TEST(NmeaLog, AWriteErrorIsToldByFlushAndStopsTheLog) {

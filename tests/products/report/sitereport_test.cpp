@@ -9,11 +9,11 @@
 
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonsummary.h"
-#include "core/horizon/simulatedsurvey.h"
 #include "products/png/pngfile.h"
 #include "products/report/base64.h"
 #include "products/report/htmltext.h"
 #include "products/report/sitereport.h"
+#include "support/simulatedsurvey.h"
 
 namespace zenitrax {
 namespace {
@@ -125,7 +125,7 @@ Contents contentsof(xmlDoc *doc) {
 }
 
 TEST(SiteReport, SelfContainedDocumentWithEveryPicture) {
-  const auto sky = simulatedsurvey(SimulatedSite::rooftop, 6.0);
+  const auto sky = testsupport::simulatedsurvey({.hours = 6.0});
   SiteReportInputs inputs;
   inputs.source = "six hours <simulated>";
   insert(inputs.systems, Constellation::gps);
