@@ -11,11 +11,14 @@
 #include "core/horizon/horizonformats.h"
 #include "support/files.h"
 #include "support/tempfolder.h"
+#include "support/textlines.h"
 
 namespace zenitrax {
 namespace {
 
 using testsupport::readtext;
+using testsupport::splitfields;
+using testsupport::splitlines;
 
 // Estimates at 10 degrees from 20 to 99, 30 degrees from 100 to 199, an
 // upper bound of 12 from 200 to 219, unknown elsewhere (220 around to 19).
@@ -29,24 +32,6 @@ SiteHorizon examplehorizon() {
     else point = {HorizonStatus::unknown, 0.0, a % 3};
   }
   return horizon;
-}
-
-std::vector<std::string> splitlines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> splitfields(const std::string &line, char separator) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = line.find(separator, start);
-    fields.push_back(line.substr(start, end - start));
-    if (end == std::string::npos) return fields;
-    start = end + 1;
-  }
 }
 
 double number(const std::string &text) {

@@ -27,12 +27,15 @@
 #include "core/horizon/horizonlists.h"
 #include "support/files.h"
 #include "support/tempfolder.h"
+#include "support/textlines.h"
 
 namespace zenitrax {
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::readtext;
+using testsupport::splitfields;
+using testsupport::splitlines;
 using testsupport::TempFolder;
 
 // Estimates of 10 degrees from 20 to 99 and 30 from 100 to 199, an upper
@@ -66,24 +69,6 @@ struct Example {
   SiteHorizon horizon;
 };
 std::vector<Example> examples() { return {{"example", examplehorizon()}, {"ground", groundhorizon()}}; }
-
-std::vector<std::string> splitlines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> split(const std::string &line, char separator) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = line.find(separator, start);
-    fields.push_back(line.substr(start, end - start));
-    if (end == std::string::npos) return fields;
-    start = end + 1;
-  }
-}
 
 // Fields separated by runs of white space, none empty.
 std::vector<std::string> splitspace(const std::string &line) {
@@ -154,7 +139,7 @@ TEST(HorizonFormats, ImagingListHasEveryAzimuthOnceWithinTheSky) {
     std::map<double, double> points;
     for (const std::string &line : splitlines(horizonlist(example.horizon))) {
       if (line.starts_with('#')) continue;
-      const std::vector<std::string> columns = split(line, ' ');
+      const std::vector<std::string> columns = splitfields(line, ' ');
       ASSERT_EQ(columns.size(), 2u) << line;
       const auto azimuth = number(columns[0]);
       const auto altitude = number(columns[1]);
@@ -188,7 +173,7 @@ TEST(HorizonFormats, MountLimitsHaveTheExactHeaderAnd360WholeLinesRoundedUp) {
     const std::array<double, kAzimuthColumns> expected = horizonaltitudes(example.horizon);
     for (int a = 0; a < kAzimuthColumns; ++a) {
       const std::string &line = lines[static_cast<std::size_t>(a + 3)];
-      const std::vector<std::string> columns = split(line, ' ');
+      const std::vector<std::string> columns = splitfields(line, ' ');
       ASSERT_EQ(columns.size(), 2u) << line;
       EXPECT_EQ(wholenumber(columns[0]), a) << line;
       const auto altitude = wholenumber(columns[1]);
@@ -221,7 +206,7 @@ TEST(HorizonFormats, RtklibMaskGivesEachAzimuthItsElevation) {
         ++comments;
         continue;
       }
-      const std::vector<std::string> tokens = split(line, ' ');
+      const std::vector<std::string> tokens = splitfields(line, ' ');
       ASSERT_EQ(tokens.size(), 2u) << line;
       const auto az1 = number(tokens[0]);
       const auto el1 = number(tokens[1]);
