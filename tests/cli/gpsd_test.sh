@@ -36,7 +36,7 @@ waitfor 10 watching || fail "the watchers did not connect to gpsd"
 touch "$work/start"
 waitfor 60 test -e "$work/done" || fail "the recording was not taken from the line"
 # The last sentence through gpsd to both watchers: gpspipe shows it, and the
-# log of record holds every line of what gpsd passed on but the last, which
+# log of record holds all of what gpsd passed on but the last sentence, which
 # waits for the next "$". gpspipe shows gpsd's own reports as lines starting
 # with "{"; what gpsd passed on of the receiver is everything else.
 last=$(tail -n 1 "$work/recording.nmea" | tr -d '\r')
@@ -44,8 +44,7 @@ waitfor 10 grep -aqF "$last" "$work/capture.raw" || fail "gpsd did not pass the 
 grep -av '^{' "$work/capture.raw" > "$work/passed.nmea" || true
 [ -s "$work/passed.nmea" ] || fail "gpsd passed nothing on: $(cat "$work/gpsd.log")"
 "$cli" replay --save-resume "$work/replay.skl" --log "$work/replay.log" "$work/passed.nmea" || fail "replay failed"
-allbutlast() { head -n -1 "$work/replay.log" | cmp -s - "$work/record.log"; }
-waitfor 10 allbutlast || true # the comparisons below tell what is missing
+waitfor 10 heldback "$work/record.log" "$work/replay.log" || true # the comparisons below tell what is missing
 kill -TERM "$record"
 wait "$record" || fail "record failed: $(cat "$work/record.err")"
 

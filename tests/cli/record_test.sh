@@ -18,7 +18,7 @@ simulatepty "$cli" --hours 1 --seed 12 --baud 19200
 "$cli" record --port "$pty" --save-resume "$work/term.skl" --log "$work/term.log" 2>"$work/err.txt" &
 recorder=$!
 pids+=($recorder)
-waitfor 10 grep -q GSV "$work/term.log" # the middle: sentences are on file
+waitfor 10 grep -qs GSV "$work/term.log" # the middle: sentences are on file
 kill -TERM "$recorder"
 wait "$recorder"
 check $? "record stops cleanly on SIGTERM"
@@ -34,7 +34,7 @@ simulatepty "$cli" --hours 1 --seed 13 --baud 19200
 "$cli" record --port "$pty" --save-resume "$work/lost.skl" --log "$work/lost.log" --duration 4 2>"$work/err.txt" &
 recorder=$!
 pids+=($recorder)
-waitfor 4 grep -q GSV "$work/lost.log" # the survey has begun
+waitfor 4 grep -qs GSV "$work/lost.log" # the survey has begun
 kill "$server"
 wait "$recorder"
 check $? "record ends normally after losing its port"
@@ -50,10 +50,9 @@ simulatepty "$cli" --hours 0.002 --seed 16 --baud 115200
 recorder=$!
 pids+=($recorder)
 "$cli" simulate --hours 0.002 --seed 16 | "$cli" replay --save-resume "$work/hup-replay.skl" --log "$work/hup-replay.log" -
-# Everything has arrived once the log holds every line of the replay but the
-# last, the sentence that waits.
-allbutlast() { head -n -1 "$work/hup-replay.log" | cmp -s - "$work/hup.log"; }
-waitfor 3 allbutlast
+# Everything has arrived once the log holds all of the replay's but the
+# sentence that waits.
+waitfor 3 heldback "$work/hup.log" "$work/hup-replay.log"
 kill "$server"
 wait "$recorder"
 grep -q 'stopped answering' "$work/err.txt" && cmp "$work/hup.log" "$work/hup-replay.log" && cmp "$work/hup.skl" "$work/hup-replay.skl"

@@ -21,6 +21,9 @@
 #   simulatepty CLI [SIMULATE OPTION...]
 #                         starts CLI simulate --pty, sets $pty to its device and
 #                         $server to its process id.
+#   heldback LOG FULL     whether LOG holds all of the log FULL but its last
+#                         sentence: what a live run has logged while that
+#                         sentence waits for the "$" of the next.
 
 if [ -n "${work:-}" ]; then
   rm -rf "$work"
@@ -96,6 +99,12 @@ simulatepty() {
   pids+=("$server")
   pty=""
   waitfor 10 testlib_ptyknown
+}
+
+heldback() {
+  local last
+  last=$(grep -abo '\$' "$2" 2>/dev/null | tail -n 1 | cut -d: -f1)
+  [ -n "$last" ] && [ -e "$1" ] && head -c "$last" "$2" | cmp -s - "$1"
 }
 
 # Runs the functions given to atexit, asks each listed process to stop, ends
