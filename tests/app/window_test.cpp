@@ -51,12 +51,20 @@ std::vector<std::uint8_t> shownpixels(QWidget *widget) {
 
 class Window : public ::testing::Test {
 protected:
-  TempFolder survey;
+  void SetUp() override { ASSERT_TRUE(receiver.ok()); }
   WindowSettings settings() const {
     WindowSettings s;
     s.surveydir = survey.path().string();
     return s;
   }
+  // The settings with the receiver's device as COM number.
+  WindowSettings settingswithreceiver(int number) const {
+    WindowSettings s = settings();
+    s.commap[number] = receiver.device();
+    return s;
+  }
+  TempFolder survey;
+  PtyPair receiver; // the window reads its device, the test writes as the receiver
 };
 
 TEST_F(Window, StartsAsTheFormDescribesIt) {
@@ -141,11 +149,7 @@ TEST_F(Window, SkyViewCirclesAndPicturesAreTheCoreBuffers) {
 }
 
 TEST_F(Window, DrawImagesFreezesAndResumesWhileTheSurveyGoesOn) {
-  PtyPair receiver;
-  ASSERT_TRUE(receiver.ok());
-  WindowSettings s = settings();
-  s.commap[1] = receiver.device();
-  WindowUnderTest w(s);
+  WindowUnderTest w(settingswithreceiver(1));
   ASSERT_TRUE(w.control<QTimer>("Timer1")->isActive()) << "COM 1 opened at start";
 
   QTest::mouseClick(w.control<QCheckBox>("CheckBox2"), Qt::LeftButton);
@@ -183,11 +187,7 @@ TEST_F(Window, AboutTwiceShowsOneBoxAndTheWindowKeepsRunning) {
 }
 
 TEST_F(Window, SaveAndLoadThroughTheDialogs) {
-  PtyPair receiver;
-  ASSERT_TRUE(receiver.ok());
-  WindowSettings s = settings();
-  s.commap[1] = receiver.device();
-  WindowUnderTest w(s);
+  WindowUnderTest w(settingswithreceiver(1));
   ASSERT_TRUE(receiver.write(sentence("GPGSV,1,1,02,05,40,083,12,07,10,300,55") + "$"));
   ASSERT_TRUE(waitfor([&] { return w.form->sky().satsinview == 2; }));
 
@@ -244,11 +244,7 @@ TEST_F(Window, SaveAndLoadThroughTheDialogs) {
 }
 
 TEST_F(Window, LogBoxCancelFailureAndACompleteLog) {
-  PtyPair receiver;
-  ASSERT_TRUE(receiver.ok());
-  WindowSettings s = settings();
-  s.commap[1] = receiver.device();
-  WindowUnderTest w(s);
+  WindowUnderTest w(settingswithreceiver(1));
   auto *box = w.control<QCheckBox>("CheckBox1");
 
   cancelfile([&](QFileDialog *dialog) {
@@ -402,11 +398,7 @@ TEST_F(Window, InterpolationDrawsTheCoresPicturesAndRestoresTheControls) {
 }
 
 TEST_F(Window, PortBoxWithAPseudoTerminalAndADeviceThatVanishes) {
-  PtyPair receiver;
-  ASSERT_TRUE(receiver.ok());
-  WindowSettings s = settings();
-  s.commap[2] = receiver.device();
-  WindowUnderTest w(s);
+  WindowUnderTest w(settingswithreceiver(2));
   auto *ports = w.control<QComboBox>("ComboBox1");
   EXPECT_EQ(ports->itemData(1, Qt::ToolTipRole).toString().toStdString(), "COM 2: " + receiver.device());
   EXPECT_FALSE(w.control<QTimer>("Timer1")->isActive());

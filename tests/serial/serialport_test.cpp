@@ -26,6 +26,15 @@ struct Pty : testsupport::PtyPair {
   const std::string &path() const { return device(); }
 };
 
+// The port of these tests: its selected device is a fresh pseudo-terminal,
+// reached through the comm layer given.
+template <typename Comm>
+struct PortOnPty {
+  Pty pty;
+  Comm comm;
+  SerialPort port{comm, [this](int) { return pty.path(); }};
+};
+
 // Reads until count characters have arrived or a second has passed: the
 // line discipline hands written bytes on asynchronously.
 std::string readsome(SerialPort &port, std::size_t count) {
@@ -39,10 +48,9 @@ std::string readsome(SerialPort &port, std::size_t count) {
 }
 
 TEST(SerialPort, OpenAppliesRowOneRawAndTheReadTimeouts) {
-  Pty pty;
+  PortOnPty<TermiosComm> line;
+  auto &[pty, comm, port] = line;
   ASSERT_TRUE(pty.ok());
-  TermiosComm comm;
-  SerialPort port(comm, [&](int) { return pty.path(); });
   ASSERT_TRUE(port.openselected());
   EXPECT_TRUE(port.portopen);
   EXPECT_TRUE(port.portisopen());
@@ -80,10 +88,9 @@ TEST(SerialPort, OpenAppliesRowOneRawAndTheReadTimeouts) {
 }
 
 TEST(SerialPort, OpenIsExclusive) {
-  Pty pty;
+  PortOnPty<TermiosComm> line;
+  auto &[pty, comm, port] = line;
   ASSERT_TRUE(pty.ok());
-  TermiosComm comm;
-  SerialPort port(comm, [&](int) { return pty.path(); });
   EXPECT_TRUE(port.ComAvailable(1)); // the probe closes again
   ASSERT_TRUE(port.openselected());
   EXPECT_FALSE(port.ComAvailable(1));
@@ -102,10 +109,9 @@ TEST(SerialPort, OpenIsExclusive) {
 }
 
 TEST(SerialPort, ReadsChunksAsTheyArriveByteForByte) {
-  Pty pty;
+  PortOnPty<TermiosComm> line;
+  auto &[pty, comm, port] = line;
   ASSERT_TRUE(pty.ok());
-  TermiosComm comm;
-  SerialPort port(comm, [&](int) { return pty.path(); });
   ASSERT_TRUE(port.openselected());
   std::string untouched = "left alone";
   EXPECT_EQ(port.readcom(untouched), 0u);
@@ -143,10 +149,9 @@ TEST(SerialPort, PortSelectionClosesTheOldAndOpensTheNew) {
 }
 
 TEST(SerialPort, VanishedDeviceIsReportedAndReadsNothing) {
-  Pty pty;
+  PortOnPty<TermiosComm> line;
+  auto &[pty, comm, port] = line;
   ASSERT_TRUE(pty.ok());
-  TermiosComm comm;
-  SerialPort port(comm, [&](int) { return pty.path(); });
   ASSERT_TRUE(port.openselected());
   ASSERT_TRUE(pty.write("$GPGGA"));
   EXPECT_EQ(readsome(port, 6), "$GPGGA");
@@ -183,10 +188,9 @@ void waitforqueue(CommApi &comm, CommHandle handle, std::uint32_t count) {
 }
 
 TEST(SerialPort, SingleErrorBitCostsOneTick) {
-  Pty pty;
+  PortOnPty<ScriptedErrors> line;
+  auto &[pty, comm, port] = line;
   ASSERT_TRUE(pty.ok());
-  ScriptedErrors comm;
-  SerialPort port(comm, [&](int) { return pty.path(); });
   ASSERT_TRUE(port.openselected());
   std::string text;
   EXPECT_EQ(port.readcom(text), 0u); // first look at the counters: no error
