@@ -75,18 +75,37 @@ int servepty(const SimulationOptions &simulation, long long baud) {
 int simulatecommand(int argc, char **argv, int first) {
   SimulationOptions simulation;
   std::string output;
+  std::string truth;
   bool pty = false;
   long long baud = 4800;
   const Option table[] = {
       realnumber("--hours", "a number of hours", 0.0, 24.0 * 365, simulation.hours),
-      {"--site", "rooftop or harbour",
+      {"--site", "rooftop, harbour, garden or clearing",
        [&simulation](std::string_view value) { return simulatedsitenamed(value, simulation.site); }},
+      {"--receiver", "single or dual",
+       [&simulation](std::string_view value) { return simulatedreceivernamed(value, simulation.receiver); }},
+      realnumber("--elevation-mask", "an elevation in degrees", 0.0, 90.0, simulation.elevationmask),
+      flag("--moving", simulation.moving),
       wholenumber("--seed", "a whole number", 0, std::numeric_limits<long long>::max(), simulation.seed),
       filename("--output", output),
+      filename("--truth", truth),
       flag("--pty", pty),
       wholenumber("--baud", "a rate", 300, 4000000, baud),
   };
   if (!parseoptions("simulate", table, argc, argv, first)) return kExitUsage;
+
+  if (!truth.empty()) {
+    // The site's known horizon, for scoring estimates made from the stream.
+    if (truth == "-" || truth == output) {
+      complain("--truth needs a file of its own");
+      return kExitUsage;
+    }
+    const std::string csv = sitetruthcsv(simulation.site);
+    std::FILE *file = std::fopen(truth.c_str(), "wb");
+    bool written = file != nullptr && std::fwrite(csv.data(), 1, csv.size(), file) == csv.size();
+    if (file != nullptr && std::fclose(file) != 0) written = false;
+    if (!written) return ExitStatus().fail(systemerror("cannot write", truth, errno));
+  }
 
   if (pty) {
     if (!output.empty()) {

@@ -15,8 +15,32 @@ check $? "--site rooftop is the default stream"
 "$cli" simulate --hours 0.01 --seed 4 --site harbour | grep -q '^\$GPGLL,3352\.[0-9]*,S,15112\.'
 check $? "--site harbour is south of the equator"
 "$cli" simulate --site moon 2>"$work/err.txt"
-[ $? -eq 2 ] && grep -q 'rooftop or harbour' "$work/err.txt"
+[ $? -eq 2 ] && grep -q 'rooftop, harbour, garden or clearing' "$work/err.txt"
 check $? "an unknown site is a usage error"
+
+# The streams of the first two sites are fixtures of other tests and of the
+# benchmarks: new receivers and sites must leave them as they were, to the byte.
+for row in "rooftop 908fe3fd9e58be5318c16d2a5bd8b9617ee7d7d5ea05ec6ebd5701e12ab8514a" \
+  "harbour b4ae5eb27caa451f03697ca7fc7b62c88b581004d20317ac35831edad3842fe3"; do
+  set -- $row
+  [ "$("$cli" simulate --hours 2 --site "$1" | sha256sum | cut -d' ' -f1)" = "$2" ]
+  check $? "the 2 h $1 stream is the one it always was"
+done
+"$cli" simulate --hours 0.01 --seed 4 --receiver single --elevation-mask 0 | cmp -s - <("$cli" simulate --hours 0.01 --seed 4)
+check $? "the single-band receiver without a mask is the default"
+
+# --truth writes the site's known horizon beside the stream.
+"$cli" simulate --hours 0.001 --site garden --truth "$work/truth.csv" --output "$work/garden.nmea"
+check $? "simulate --truth exits 0"
+[ "$(head -n1 "$work/truth.csv")" = "azimuth,hard,treetop" ] && [ "$(wc -l <"$work/truth.csv")" -eq 361 ] &&
+  grep -qx '140,3.0,42.0' "$work/truth.csv" && grep -qx '100,34.0,' "$work/truth.csv" && [ -s "$work/garden.nmea" ]
+check $? "the truth file has a row per azimuth with the oak over the fence and no tree on the house"
+"$cli" simulate --truth - 2>"$work/err.txt"
+[ $? -eq 2 ] && grep -q 'file of its own' "$work/err.txt"
+check $? "--truth on standard output is a usage error"
+"$cli" simulate --receiver triple 2>"$work/err.txt"
+[ $? -eq 2 ] && grep -q 'single or dual' "$work/err.txt"
+check $? "an unknown receiver is a usage error"
 
 # --stats adds its lines after the summary and leaves the summary as it was.
 "$cli" replay --summary "$work/day.nmea" >"$work/summary.txt"

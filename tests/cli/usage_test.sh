@@ -41,6 +41,8 @@ simulate --hours nan|--hours takes a number of hours from 0 to 8760, not "nan"
 simulate --hours 9000|--hours takes a number of hours from 0 to 8760
 simulate --seed -1|--seed takes a whole number from 0
 simulate --baud 299|--baud takes a rate from 300 to 4000000
+simulate --elevation-mask 91|--elevation-mask takes an elevation in degrees from 0 to 90, not "91"
+simulate --receiver gps|--receiver takes single or dual, not "gps"
 simulate --pty --output sim.nmea|do not go together
 simulate sim.nmea|unexpected simulate argument "sim.nmea"
 replay --horizon h.json in.nmea|--horizon takes a file name ending in .csv, .hrz, .hpts or .geojson, or a folder ending in /

@@ -7,12 +7,12 @@
 #
 #   fresh_root_test.sh BUILD_DIR ZENITRAX [CACHE_DIR]
 #
-# The debootstrapped base is kept in CACHE_DIR (default BUILD_DIR/fresh-root)
-# between runs; every run installs into a fresh copy of it. Needs root (chroot,
+# The debootstrapped base is kept in CACHE_DIR (default the user's cache
+# folder) between runs and builds; every run installs into a fresh copy of it. Needs root (chroot,
 # mounts) and Debian's package servers; skipped (77) without them.
 set -uo pipefail
 build=$1 app=$2
-cache=${3:-$build/fresh-root}
+cache=${3:-${XDG_CACHE_HOME:-$HOME/.cache}/zenitrax-tests/fresh-root}
 source "$(dirname "$0")/../support/testlib.sh"
 [ "$(id -u)" -eq 0 ] || skip "needs root for chroot"
 command -v debootstrap >/dev/null || skip "debootstrap is not installed"
@@ -35,7 +35,8 @@ if [ ! -s "$cache/base.tar" ]; then
   if ! debootstrap --variant=minbase "$suite" "$work/base" "$mirror" >"$work/debootstrap.log" 2>&1; then
     skip "debootstrap could not reach the package server: $(tail -n 3 "$work/debootstrap.log")"
   fi
-  tar -C "$work/base" -cf "$cache/base.tar.part" . && mv "$cache/base.tar.part" "$cache/base.tar"
+  # Renamed into place whole, so that a run beside this one never reads half of it.
+  part=$(mktemp "$cache/base.tar.XXXXXX") && tar -C "$work/base" -cf "$part" . && mv "$part" "$cache/base.tar"
   rm -rf "$work/base"
 fi
 mkdir -p "$root"
