@@ -8,6 +8,8 @@ APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-liberat
 APT_PACKAGES += clang libclang-rt-14-dev
 # Site products: PNG pictures, the report's HTML check, and a real browser to render it.
 APT_PACKAGES += libpng-dev libxml2-dev chromium
+# The survey file: SQLite to build with, and its shell for the tests and for people who query the file.
+APT_PACKAGES += libsqlite3-dev sqlite3
 # Network sources: the real gpsd and its capture client for the tests.
 APT_PACKAGES += gpsd gpsd-clients
 # Installing and packaging: the checks of the menu entry, manual pages, completion and icon, and the package build.

@@ -63,4 +63,9 @@ bool ExitStatus::take(const Result &result, std::string_view after) {
   return result.ok;
 }
 
+bool ExitStatus::told(bool ok) {
+  if (!ok) code_ = kExitFailure;
+  return ok;
+}
+
 } // namespace zenitrax::cli

@@ -41,6 +41,8 @@ public:
   int fail(const std::string &message);
   // Tells a failed result, with after appended, and remembers it. Returns result.ok.
   bool take(const Result &result, std::string_view after = {});
+  // Remembers a failure that the callee has told already. Returns ok.
+  bool told(bool ok);
   int code() const { return code_; }
 
 private:

@@ -36,6 +36,7 @@ struct RecordOptions {
   std::map<int, std::string> mapped; // --com N=PATH
   std::string port;                  // --port PATH
   std::string loadresume;
+  std::string survey;
   std::string saveresume;
   long long autosave = 600; // [s]
   std::string log;
@@ -52,6 +53,7 @@ std::optional<RecordOptions> parse(int argc, char **argv, int first) {
       comoption(options.com, options.mapped),
       filename("--port", options.port),
       filename("--load-resume", options.loadresume),
+      filename("--survey", options.survey),
       filename("--save-resume", options.saveresume),
       wholenumber("--autosave", "a number of seconds", 1, kMaxAutosave, options.autosave),
       filename("--log", options.log),
@@ -69,6 +71,10 @@ std::optional<RecordOptions> parse(int argc, char **argv, int first) {
   }
   if (options.com != 0 && !options.port.empty()) {
     complain("give either --com N or --port PATH, not both");
+    return std::nullopt;
+  }
+  if (const std::string conflict = surveyconflict(options.survey, options.loadresume); !conflict.empty()) {
+    complain(conflict);
     return std::nullopt;
   }
   return options;
@@ -101,13 +107,18 @@ int recordcommand(int argc, char **argv, int first) {
   ExitStatus status;
   InputFiles inputs;
   inputs.add("the port \"" + device + "\"", device);
+  if (!status.take(checkoutput(inputs, "--survey", options->survey, OutputKind::replaced))) return status.code();
+  inputs.add("--survey \"" + options->survey + "\"", options->survey);
   if (!status.take(checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)))
     return status.code();
   inputs.add("--load-resume \"" + options->loadresume + "\"", options->loadresume);
   if (!status.take(checkoutput(inputs, "--log", options->log, OutputKind::written))) return status.code();
 
   auto sky = std::make_unique<SkyState>();
+  auto signals = std::make_unique<SignalSurvey>();
+  SurveyFile surveyfile;
   if (!status.take(loadsurvey(*sky, options->loadresume))) return status.code();
+  if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals))) return status.code();
 
   const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(device);
   if (!address.ok) {
@@ -160,6 +171,7 @@ int recordcommand(int argc, char **argv, int first) {
   auto save = [&]() {
     flushlog();
     status.take(savesurvey(*sky, options->saveresume));
+    status.told(savesurveyfile(surveyfile, *sky, *signals));
   };
   auto keepgoing = [&]() {
     if (stoprequested()) return false;

@@ -28,6 +28,7 @@ namespace {
 struct ReplayOptions {
   std::size_t chunk = 4096;
   std::string loadresume;
+  std::string survey;
   std::optional<std::string> lowestsnr;
   std::string saveresume;
   std::string log;
@@ -51,6 +52,7 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
   const Option table[] = {
       wholenumber("--chunk", "a byte count", 1, kMaxChunk, options.chunk),
       filename("--load-resume", options.loadresume),
+      filename("--survey", options.survey),
       {"--lowest-snr", "a whole number from 1 to 49",
        [&options](std::string_view value) {
          const auto entry = texttoint(value);
@@ -75,8 +77,13 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
     return true;
   };
   if (!parseoptions("replay", table, argc, argv, first, addinput)) return std::nullopt;
-  if (options.inputs.empty()) {
-    complain("replay needs at least one LOG (\"-\" for standard input)");
+  // A survey file alone gives its products without reading anything more.
+  if (options.inputs.empty() && options.survey.empty()) {
+    complain("replay needs at least one LOG (\"-\" for standard input) or --survey FILE");
+    return std::nullopt;
+  }
+  if (const std::string conflict = surveyconflict(options.survey, options.loadresume); !conflict.empty()) {
+    complain(conflict);
     return std::nullopt;
   }
   return options;
@@ -144,6 +151,9 @@ int replaycommand(int argc, char **argv, int first) {
   InputFiles inputs;
   for (std::size_t i = 0; i < reader.fds().size(); ++i)
     inputs.add("LOG \"" + reader.paths()[i] + "\"", reader.fds()[i]);
+  // The survey file is read and written back: no other output may take it.
+  if (!checkoutput(inputs, "--survey", options->survey, OutputKind::replaced)) return kExitFailure;
+  inputs.add("--survey \"" + options->survey + "\"", options->survey);
   // The survey may be saved back where it was loaded from: the load is
   // complete before the save, which replaces the file only once written.
   if (!status.take(checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)))
@@ -155,7 +165,10 @@ int replaycommand(int argc, char **argv, int first) {
   if (!status.take(checkhorizonoutput(inputs, "--horizon", options->horizon))) return status.code();
 
   auto sky = std::make_unique<SkyState>();
+  auto signals = std::make_unique<SignalSurvey>();
+  SurveyFile surveyfile;
   if (!status.take(loadsurvey(*sky, options->loadresume))) return status.code();
+  if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals))) return status.code();
   if (options->lowestsnr) {
     [[maybe_unused]] const bool applied = applylowestsnrentry(*sky, *options->lowestsnr);
     assert(applied && "the option table takes only what the entry field takes");
@@ -174,6 +187,8 @@ int replaycommand(int argc, char **argv, int first) {
 
   status.take(log.close());
   status.take(savesurvey(*sky, options->saveresume));
+  // Without LOGs nothing was added: the file stays as it was.
+  if (!options->inputs.empty()) status.told(savesurveyfile(surveyfile, *sky, *signals));
   if (!options->coverage.empty() || !options->skyline.empty()) {
     // The pictures as the redraw tick leaves them after the last sentence.
     auto images = std::make_unique<SkyImages>();

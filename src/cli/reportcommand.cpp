@@ -24,11 +24,13 @@ constexpr std::size_t kReportChunk = 4096;
 
 int reportcommand(int argc, char **argv, int first) {
   std::string loadresume;
+  std::string survey;
   std::string out;
   std::optional<double> latitude;
   std::vector<std::string> logs;
   const Option table[] = {
       filename("--load-resume", loadresume),
+      filename("--survey", survey),
       filename("--out", out),
       latitudeoption(latitude),
   };
@@ -37,8 +39,12 @@ int reportcommand(int argc, char **argv, int first) {
     return true;
   };
   if (!parseoptions("report", table, argc, argv, first, addlog)) return kExitUsage;
-  if ((loadresume.empty() && logs.empty()) || out.empty()) {
-    complain("report needs --load-resume FILE or LOG..., and --out FILE");
+  if (const std::string conflict = surveyconflict(survey, loadresume); !conflict.empty()) {
+    complain(conflict);
+    return kExitUsage;
+  }
+  if ((loadresume.empty() && survey.empty() && logs.empty()) || out.empty()) {
+    complain("report needs --load-resume FILE, --survey FILE or LOG..., and --out FILE");
     return kExitUsage;
   }
 
@@ -49,10 +55,15 @@ int reportcommand(int argc, char **argv, int first) {
   for (std::size_t i = 0; i < reader.fds().size(); ++i)
     inputs.add("LOG \"" + reader.paths()[i] + "\"", reader.fds()[i]);
   inputs.add("--load-resume \"" + loadresume + "\"", loadresume);
+  inputs.add("--survey \"" + survey + "\"", survey);
   if (!status.take(checkoutput(inputs, "--out", out, OutputKind::replaced))) return status.code();
 
   auto sky = std::make_unique<SkyState>();
+  // The LOGs continue the survey file's survey in the report only: report
+  // never writes the survey file.
+  auto signals = std::make_unique<SignalSurvey>();
   if (!loadresume.empty() && !status.take(loadresumefile(*sky, loadresume))) return status.code();
+  if (!survey.empty() && !status.told(readsurveyfile(survey, *sky, *signals))) return status.code();
   StreamTally tally;
   SentenceStream stream(&tally);
   std::string_view tick;
@@ -61,7 +72,7 @@ int reportcommand(int argc, char **argv, int first) {
   stream.finish(*sky);
 
   SiteReportInputs report;
-  report.source = loadresume;
+  report.source = loadresume.empty() ? survey : loadresume;
   for (const std::string &log : logs) report.source += (report.source.empty() ? "" : ", ") + log;
   report.latitude = latitude;
   report.systems = tally.systems();

@@ -55,4 +55,29 @@ Result savesurvey(const SkyState &sky, const std::string &saveresume) {
   return saveforresume(sky, saveresume);
 }
 
+std::string surveyconflict(const std::string &survey, const std::string &loadresume) {
+  if (survey.empty() || loadresume.empty()) return {};
+  return "--survey and --load-resume do not go together: the survey file holds the whole survey";
+}
+
+bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals) {
+  if (path.empty()) return true;
+  const Result opened = file.open(path, sky, signals);
+  if (!opened.ok) complain(opened.message);
+  return opened.ok;
+}
+
+bool savesurveyfile(SurveyFile &file, const SkyState &sky, const SignalSurvey &signals) {
+  if (file.path().empty()) return true;
+  const Result saved = file.save(sky, signals);
+  if (!saved.ok) complain(saved.message);
+  return saved.ok;
+}
+
+bool readsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+  const Result loaded = loadsurveyfile(path, sky, signals);
+  if (!loaded.ok) complain(loaded.message);
+  return loaded.ok;
+}
+
 } // namespace zenitrax::cli

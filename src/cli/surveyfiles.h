@@ -8,7 +8,9 @@
 
 #include "core/io/result.h"
 #include "core/nmea/nmealog.h"
+#include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
+#include "products/surveyfile/surveyfile.h"
 
 namespace zenitrax::cli {
 
@@ -55,5 +57,20 @@ Result createlog(FileLogSink &log, const std::string &logpath);
 
 // Saves the resume file where asked.
 Result savesurvey(const SkyState &sky, const std::string &saveresume);
+
+// "--survey and --load-resume do not go together" when both are given: a
+// usage error. Empty otherwise.
+std::string surveyconflict(const std::string &survey, const std::string &loadresume);
+
+// Opens the --survey file of a run that continues it, where asked: an
+// existing one is loaded into sky and signals. False after complaining.
+bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals);
+
+// Saves the survey into the --survey file, where one was opened; false after
+// complaining.
+bool savesurveyfile(SurveyFile &file, const SkyState &sky, const SignalSurvey &signals);
+
+// Loads a --survey file that a command only reads; false after complaining.
+bool readsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals);
 
 } // namespace zenitrax::cli

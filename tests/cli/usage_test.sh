@@ -34,6 +34,11 @@ record --port /dev/null --duration -1|--duration takes a number of seconds from 
 record --port /dev/null --duration inf|--duration takes a number of seconds from 0 on
 record --log log.txt|record needs --com N or --port PATH
 record --com 1 --port /dev/null|not both
+record --port /dev/null --survey s.zsv --load-resume s.skl|--survey and --load-resume do not go together
+replay --survey s.zsv --load-resume s.skl in.nmea|--survey and --load-resume do not go together
+horizon --survey s.zsv --load-resume s.skl --out h.csv|--survey and --load-resume do not go together
+horizon --out h.csv|horizon needs --load-resume FILE or --survey FILE
+report --survey s.zsv --load-resume s.skl --out r.html|--survey and --load-resume do not go together
 ports --com|--com needs a port number 1 to 8, or N=PATH
 ports extra|unexpected ports argument "extra"
 ports --port /dev/null|unknown ports option "--port"

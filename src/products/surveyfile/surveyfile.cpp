@@ -1,0 +1,373 @@
+#include "products/surveyfile/surveyfile.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <sys/stat.h>
+
+#include "core/io/systemerror.h"
+#include "products/surveyfile/gridrows.h"
+#include "products/surveyfile/surveyschema.h"
+#include "products/surveyfile/surveystored.h"
+#include "version.h"
+
+namespace zenitrax {
+namespace {
+
+using surveyformat::Grid;
+using surveyformat::gridname;
+
+Result refused(const std::string &path, const std::string &why) {
+  return {false, "\"" + path + "\" " + why + "; it was left as it is"};
+}
+
+template <typename T>
+bool rowiszero(const SkyGrid<T> &grid, int elevation) {
+  for (int a = 0; a < kAzimuthColumns; ++a)
+    if (grid[static_cast<std::size_t>(cellindex(elevation, a))] != 0) return false;
+  return true;
+}
+
+std::string utcnow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  char text[32] = "";
+  if (::gmtime_r(&now, &utc) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::string talkertext(const std::array<char, 2> &talker) {
+  return talker == std::array<char, 2>{} ? std::string() : std::string(talker.data(), 2);
+}
+
+// Whether the file starts as every SQLite database does.
+bool sqliteheader(const std::string &path) {
+  static constexpr char kMagic[] = "SQLite format 3";
+  char start[sizeof kMagic] = {};
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  const bool read = std::fread(start, 1, sizeof start, file) == sizeof start;
+  std::fclose(file);
+  return read && std::memcmp(start, kMagic, sizeof kMagic) == 0;
+}
+
+// Checks the marks of an open database. Empty when it is a survey file this
+// program reads; "empty" when it has no tables at all (a file to make one in).
+std::string checkmarks(sqlite::Database &db, const std::string &path, bool &empty) {
+  empty = false;
+  std::int64_t application = 0, version = 0, tables = 0;
+  const auto unreadable = [&db, &path]() -> std::string {
+    if (!db.notadatabase()) return "cannot be read: " + db.error();
+    // SQLite says the same of a file of another kind and of a damaged database.
+    if (!sqliteheader(path)) return "is no survey file (not an SQLite database)";
+    return "is a damaged SQLite database (" + db.error() + ")";
+  };
+  if (!db.pragmainteger("application_id", application) || !db.pragmainteger("user_version", version))
+    return unreadable();
+  {
+    sqlite::Statement count(db, "SELECT count(*) FROM sqlite_schema");
+    if (!count.step()) return unreadable();
+    tables = count.integer(0);
+  }
+  if (application == 0 && version == 0 && tables == 0) {
+    empty = true;
+    return {};
+  }
+  if (application != surveyformat::kApplicationId) return "is an SQLite database of another program, no survey file";
+  if (version > surveyformat::kFormatVersion)
+    return "was saved by a newer version of zenitrax (survey file format " + std::to_string(version) +
+           "; this version reads format " + std::to_string(surveyformat::kFormatVersion) + " and older)";
+  if (version < 1) return "is no survey file (no format version)";
+  return {};
+}
+
+} // namespace
+
+SurveyFile::SurveyFile() = default;
+SurveyFile::~SurveyFile() = default;
+
+Result SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+  path_ = path;
+  db_.close();
+  configured_ = false;
+  existed_ = false;
+  hasschema_ = false;
+  saves_ = 0;
+  layerids_.clear();
+  stored_ = std::make_unique<Stored>();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return {}; // made at the first save
+    return systemfailure("cannot open", path, errno);
+  }
+  if (!S_ISREG(info.st_mode)) return refused(path, "is no regular file, so no survey file");
+  // Opened for writing even to read: a save that was killed left a journal
+  // that SQLite rolls back on opening, which needs write access.
+  if (!db_.open(path, false)) return {false, "cannot open \"" + path + "\": " + db_.error()};
+  bool empty = false;
+  if (const std::string problem = checkmarks(db_, path, empty); !problem.empty()) {
+    db_.close();
+    return refused(path, problem);
+  }
+  if (empty) return {};
+  const std::string problem = surveyformat::readsurvey(db_, sky, signals, saves_, layerids_);
+  if (!problem.empty()) {
+    db_.close();
+    return refused(path, "is a damaged survey file (" + problem + ")");
+  }
+  existed_ = true;
+  hasschema_ = true;
+  stored_->coverage = sky.coveragearray;
+  stored_->snr = sky.SNRarray;
+  stored_->satlist = sky.satlist;
+  stored_->signals = signals;
+  return {};
+}
+
+Result SurveyFile::create() {
+  if (configured_) return {};
+  if (!db_.isopen() && !db_.open(path_, true)) return {false, "cannot create \"" + path_ + "\": " + db_.error()};
+  // A rollback journal with a full sync at each commit: the file itself holds
+  // the last saved survey between saves (no write-ahead log beside it to copy
+  // along), and a save that is cut short is rolled back at the next open.
+  // Saves come minutes apart, so the syncs cost nothing that matters.
+  if (!db_.exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON"))
+    return {false, "cannot set up \"" + path_ + "\": " + db_.error()};
+  configured_ = true;
+  return {};
+}
+
+Result SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
+  assert(stored_ != nullptr && "open before save");
+  if (const Result ready = create(); !ready.ok) return ready;
+  rowswritten_ = 0;
+  // IMMEDIATE: the write lock now, so the check of the save count below and
+  // the writes see the same file.
+  if (!db_.exec("BEGIN IMMEDIATE")) return {false, "cannot save to \"" + path_ + "\": " + db_.error()};
+  const auto ids = layerids_;
+  Result written = writechanges(sky, signals);
+  if (written.ok && !db_.exec("COMMIT")) written = {false, "cannot save to \"" + path_ + "\": " + db_.error()};
+  if (!written.ok) {
+    // Nothing of this save stays: what is stored is still what stored_ says.
+    // A failed rollback leaves the journal for SQLite to roll back at the next open.
+    (void)db_.exec("ROLLBACK");
+    layerids_ = ids;
+    return written;
+  }
+  hasschema_ = true;
+  ++saves_;
+  stored_->coverage = sky.coveragearray;
+  stored_->snr = sky.SNRarray;
+  stored_->satlist = sky.satlist;
+  stored_->signals = signals;
+  return {};
+}
+
+Result SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals) {
+  const auto failed = [this]() { return Result{false, "cannot save to \"" + path_ + "\": " + db_.error()}; };
+  if (!hasschema_) {
+    bool empty = false;
+    if (const std::string problem = checkmarks(db_, path_, empty); !problem.empty() || !empty)
+      return {false, "\"" + path_ + "\" was changed by another program since it was opened; not saved"};
+    const std::string schema = surveyformat::schemasql() +
+                               "PRAGMA application_id = " + std::to_string(surveyformat::kApplicationId) +
+                               "; PRAGMA user_version = " + std::to_string(surveyformat::kFormatVersion) + ";";
+    if (!db_.exec(schema)) return failed();
+    sqlite::Statement first(db_,
+                            "INSERT INTO survey VALUES (1, '', 0, '', 0, 0, 0, 0, x'', x'', 0, 0, 0, 0, 0, 0, "
+                            "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+    if (!first.run()) return failed();
+  } else {
+    // Two runs continuing one survey file would each write over the other's
+    // survey: the second to save is refused.
+    sqlite::Statement count(db_, "SELECT saves FROM survey");
+    if (!count.step()) return failed();
+    if (count.integer(0) != saves_)
+      return {false, "\"" + path_ + "\" was saved by another program since it was opened; not saved"};
+  }
+
+  sqlite::Statement scalars(
+      db_,
+      "UPDATE survey SET program = ?1, saves = ?2, saved_at = ?3, lowest_snr = ?4, highest_snr = ?5, "
+      "max_coverage = ?6, sats_in_view = ?7, latitude_text = ?8, longitude_text = ?9, "
+      "position_out_of_range = ?10, msg_sat_count_1 = ?11, msg_sat_count_2 = ?12, msg_sat_count_3 = ?13, "
+      "gsv_sentences = ?14, epochs = ?15, lowest_elevation = ?16, lowest_tracked_elevation = ?17, "
+      "clock_started = ?18, clock_dated = ?19, clock_first = ?20, clock_last = ?21, clock_current = ?22, "
+      "clock_covered = ?23, clock_has_pending = ?24, clock_pending = ?25, fixes = ?26, moving_run = ?27, "
+      "longest_moving_run = ?28, fastest = ?29, epoch_open = ?30, epoch_has_time = ?31, "
+      "epoch_sentence_time = ?32 WHERE id = 1");
+  const auto bytes = [](const std::string &text) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+  };
+  const auto integer = [](auto value) { return static_cast<std::int64_t>(value); };
+  const SurveyClock &clock = signals.clock;
+  scalars.bind(1, std::string_view(ZENITRAX_VERSION)).bind(2, integer(saves_ + 1)).bind(3, std::string_view(utcnow()));
+  scalars.bind(4, integer(sky.lowestSNR)).bind(5, integer(sky.highestSNR)).bind(6, integer(sky.maxcoverage));
+  scalars.bind(7, integer(sky.satsinview)).bindblob(8, bytes(sky.latitudetext)).bindblob(9, bytes(sky.longitudetext));
+  scalars.bind(10, integer(sky.positionoutofrange));
+  for (int m = 1; m <= kGsvMessages; ++m) scalars.bind(10 + m, integer(sky.msgsatcount[static_cast<std::size_t>(m)]));
+  scalars.bind(14, integer(signals.gsvsentences)).bind(15, integer(signals.epochs));
+  scalars.bind(16, integer(signals.lowestelevation)).bind(17, integer(signals.lowesttrackedelevation));
+  scalars.bind(18, integer(clock.started)).bind(19, integer(clock.dated)).bind(20, clock.first).bind(21, clock.last);
+  scalars.bind(22, clock.current).bind(23, clock.covered).bind(24, integer(clock.haspending)).bind(25, clock.pending);
+  scalars.bind(26, integer(signals.position.fixes)).bind(27, integer(signals.position.movingrun));
+  scalars.bind(28, integer(signals.position.longestmovingrun)).bind(29, signals.position.fastest);
+  scalars.bind(30, integer(signals.epoch.open)).bind(31, integer(signals.epoch.hastime));
+  scalars.bind(32, signals.epoch.sentencetime);
+  if (!scalars.run()) return failed();
+  ++rowswritten_;
+
+  sqlite::Statement entry(db_, "INSERT OR REPLACE INTO satlist VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  for (int e = 1; e <= kSatListEntries; ++e) {
+    const SatEntry &sat = sky.sat(e);
+    if (hasschema_ && surveyformat::sameentry(sat, stored_->satlist[static_cast<std::size_t>(e)])) continue;
+    entry.bind(1, integer(e)).bind(2, integer(sat.prn)).bind(3, integer(sat.elevation)).bind(4, integer(sat.azimuth));
+    if (!entry.bind(5, integer(sat.snr)).bind(6, integer(sat.positionknown)).run()) return failed();
+    ++rowswritten_;
+  }
+
+  sqlite::Statement skyrow(db_,
+                           "INSERT INTO sky_rows VALUES (?1, ?2, ?3) "
+                           "ON CONFLICT (grid, elevation) DO UPDATE SET cells = excluded.cells");
+  const auto putskyrows = [&](Grid grid, const SkyGrid<std::int32_t> &now, const SkyGrid<std::int32_t> &before) {
+    for (int e = 0; e < kElevationRows; ++e) {
+      if (!surveyformat::rowsdiffer(now, before, e)) continue;
+      skyrow.bind(1, gridname(grid)).bind(2, integer(e)).bindblob(3, surveyformat::encoderow(now, e));
+      if (!skyrow.run()) return false;
+      ++rowswritten_;
+    }
+    return true;
+  };
+  if (!putskyrows(Grid::coverage, sky.coveragearray, stored_->coverage) ||
+      !putskyrows(Grid::snr, sky.SNRarray, stored_->snr))
+    return failed();
+
+  // The layers: new ones get a row, changed totals are updated, and of the
+  // grids only the elevation rows with a changed cell are written.
+  std::map<LayerSlot, const SignalLayer *> before;
+  std::map<LayerSlot, std::uint64_t> beforeepochs;
+  for (const auto &stored : surveyformat::slotlayers(stored_->signals)) {
+    before[stored.slot] = stored.layer;
+    beforeepochs[stored.slot] = stored.epochs;
+  }
+  sqlite::Statement newlayer(db_,
+                             "INSERT INTO layers (day, system, talker, signal, epochs, reports, tracked_reports, "
+                             "cn0_total, satellite_count, satellites) VALUES (?1, ?2, ?3, ?4, 0, 0, 0, 0, 0, x'')");
+  sqlite::Statement totals(db_,
+                           "UPDATE layers SET epochs = ?2, reports = ?3, tracked_reports = ?4, cn0_total = ?5, "
+                           "satellite_count = ?6, satellites = ?7 WHERE id = ?1");
+  sqlite::Statement layerrow(db_,
+                             "INSERT INTO layer_rows VALUES (?1, ?2, ?3, ?4) "
+                             "ON CONFLICT (layer, grid, elevation) DO UPDATE SET cells = excluded.cells");
+  for (const auto &[slot, layer, epochs] : surveyformat::slotlayers(signals)) {
+    auto id = layerids_.find(slot);
+    const bool inserted = id == layerids_.end();
+    if (inserted) {
+      if (slot.isday) newlayer.bind(1, integer(slot.day));
+      else newlayer.bindnull(1);
+      newlayer.bind(2, integer(slot.key.system)).bind(3, std::string_view(talkertext(slot.key.talker)));
+      if (!newlayer.bind(4, integer(slot.key.signal)).run()) return failed();
+      ++rowswritten_;
+      id = layerids_.emplace(slot, db_.lastinsertid()).first;
+    }
+    const auto old = before.find(slot);
+    // A layer new to the file is written whole, as against an empty one.
+    const SignalLayer *was = old != before.end() && !inserted ? old->second : nullptr;
+    if (was == nullptr || was->reports != layer->reports || was->trackedreports != layer->trackedreports ||
+        was->cn0total != layer->cn0total || was->satellites != layer->satellites || beforeepochs[slot] != epochs) {
+      std::array<std::uint8_t, sizeof(SatelliteSet)> set{};
+      for (std::size_t word = 0; word < layer->satellites.size(); ++word)
+        for (std::size_t k = 0; k < 8; ++k)
+          set[word * 8 + k] = static_cast<std::uint8_t>(layer->satellites[word] >> (8 * k));
+      totals.bind(1, id->second).bind(2, integer(epochs)).bind(3, integer(layer->reports));
+      totals.bind(4, integer(layer->trackedreports)).bind(5, integer(layer->cn0total));
+      totals.bind(6, integer(satellitecount(layer->satellites))).bindblob(7, set);
+      if (!totals.run()) return failed();
+      ++rowswritten_;
+    }
+    const auto putrows = [&](Grid grid, const auto &now, const auto *then) {
+      for (int e = 0; e < kElevationRows; ++e) {
+        if (then != nullptr ? !surveyformat::rowsdiffer(now, *then, e) : rowiszero(now, e)) continue;
+        layerrow.bind(1, id->second).bind(2, gridname(grid)).bind(3, integer(e));
+        if (!layerrow.bindblob(4, surveyformat::encoderow(now, e)).run()) return false;
+        ++rowswritten_;
+      }
+      return true;
+    };
+    if (!putrows(Grid::inview, layer->inview, was != nullptr ? &was->inview : nullptr) ||
+        !putrows(Grid::tracked, layer->tracked, was != nullptr ? &was->tracked : nullptr) ||
+        !putrows(Grid::cn0sum, layer->cn0sum, was != nullptr ? &was->cn0sum : nullptr))
+      return failed();
+    before.erase(slot);
+  }
+  // A layer the survey no longer has (only when a caller hands another survey).
+  for (const auto &[slot, layer] : before) {
+    const auto id = layerids_.find(slot);
+    if (id == layerids_.end()) continue;
+    sqlite::Statement rows(db_, "DELETE FROM layer_rows WHERE layer = ?1");
+    sqlite::Statement row(db_, "DELETE FROM layers WHERE id = ?1");
+    if (!rows.bind(1, id->second).run() || !row.bind(1, id->second).run()) return failed();
+    layerids_.erase(id);
+  }
+
+  const std::vector<PositionBin> &bins = signals.position.bins;
+  const std::vector<PositionBin> &storedbins = stored_->signals.position.bins;
+  sqlite::Statement bin(db_, "INSERT OR REPLACE INTO position_bins VALUES (?1, ?2, ?3, ?4)");
+  for (std::size_t b = 0; b < bins.size(); ++b) {
+    if (b < storedbins.size() && surveyformat::samebin(bins[b], storedbins[b])) continue;
+    bin.bind(1, integer(b)).bind(2, bins[b].latitudesum).bind(3, bins[b].longitudesum);
+    if (!bin.bind(4, integer(bins[b].fixes)).run()) return failed();
+    ++rowswritten_;
+  }
+  if (storedbins.size() > bins.size()) {
+    sqlite::Statement drop(db_, "DELETE FROM position_bins WHERE bin >= ?1");
+    if (!drop.bind(1, integer(bins.size())).run()) return failed();
+  }
+
+  // The epoch under way is a few dozen rows: written whole when it changed.
+  const EpochState &epoch = signals.epoch;
+  const EpochState &storedepoch = stored_->signals.epoch;
+  if (!std::equal(epoch.reports.begin(), epoch.reports.end(), storedepoch.reports.begin(), storedepoch.reports.end(),
+                  surveyformat::samereport)) {
+    sqlite::Statement drop(db_, "DELETE FROM epoch_reports");
+    sqlite::Statement add(db_, "INSERT INTO epoch_reports VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    if (!drop.run()) return failed();
+    for (std::size_t i = 0; i < epoch.reports.size(); ++i) {
+      const EpochReport &r = epoch.reports[i];
+      add.bind(1, integer(i)).bind(2, integer(r.system)).bind(3, std::string_view(talkertext(r.talker)));
+      add.bind(4, integer(r.satellite)).bind(5, integer(r.elevation)).bind(6, integer(r.azimuth));
+      if (!add.bind(7, integer(r.cn0)).run()) return failed();
+      ++rowswritten_;
+    }
+  }
+  if (!std::equal(epoch.cycles.begin(), epoch.cycles.end(), storedepoch.cycles.begin(), storedepoch.cycles.end(),
+                  surveyformat::samecycle)) {
+    sqlite::Statement drop(db_, "DELETE FROM epoch_cycles");
+    sqlite::Statement add(db_, "INSERT INTO epoch_cycles VALUES (?1, ?2, ?3, ?4)");
+    if (!drop.run()) return failed();
+    for (std::size_t i = 0; i < epoch.cycles.size(); ++i) {
+      const EpochCycle &c = epoch.cycles[i];
+      add.bind(1, integer(i)).bind(2, std::string_view(talkertext(c.talker))).bind(3, integer(c.signal));
+      if (!add.bind(4, integer(c.message)).run()) return failed();
+      ++rowswritten_;
+    }
+  }
+  return {};
+}
+
+Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+  SurveyFile file;
+  const Result opened = file.open(path, sky, signals);
+  if (!opened.ok) return opened;
+  if (!file.existed()) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return systemfailure("cannot open", path, errno);
+    return {false, "\"" + path + "\" holds no survey yet"};
+  }
+  return {};
+}
+
+} // namespace zenitrax

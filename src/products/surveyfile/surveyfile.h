@@ -1,0 +1,74 @@
+#pragma once
+// The survey file: the whole survey in one SQLite database, the grids and
+// bounds the resume file is written from, the signal-aware survey with its
+// day slices, epochs, times and position fixes. Saves are SQLite
+// transactions: a save interrupted at any moment (kill -9, a power cut)
+// leaves the survey of the save before. A save writes only what changed since
+// the file was read or last saved.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/io/atomicwrite.h"
+#include "core/signals/signalsurvey.h"
+#include "core/sky/skystate.h"
+#include "products/surveyfile/sqlitedb.h"
+
+namespace zenitrax {
+
+// Which layer of the survey a stored layer is: the whole survey's (day
+// absent) or one UTC day's.
+struct LayerSlot {
+  bool isday = false;
+  std::int32_t day = kUndatedDay;
+  LayerKey key;
+  auto operator<=>(const LayerSlot &) const = default;
+};
+
+class SurveyFile {
+public:
+  SurveyFile();
+  ~SurveyFile();
+  SurveyFile(const SurveyFile &) = delete;
+  SurveyFile &operator=(const SurveyFile &) = delete;
+
+  // Opens the survey file at path for a run that continues it: an existing
+  // one is read into sky and signals (both as a new survey has them); a
+  // missing one is made at the first save. A file that is no survey file, of
+  // a newer format or damaged is refused and left as it is.
+  Result open(const std::string &path, SkyState &sky, SignalSurvey &signals);
+
+  // Stores the survey, writing only what differs from the file. Refused, and
+  // the file left as it is, when another program saved to it since.
+  Result save(const SkyState &sky, const SignalSurvey &signals);
+
+  bool existed() const { return existed_; }
+  const std::string &path() const { return path_; }
+  // Rows written by the last save, for tests and benchmarks of the
+  // incremental save.
+  std::uint64_t rowswritten() const { return rowswritten_; }
+
+  struct Stored; // what the file holds, to compare a save against
+
+private:
+  Result create();
+  Result writechanges(const SkyState &sky, const SignalSurvey &signals);
+
+  sqlite::Database db_;
+  std::string path_;
+  bool existed_ = false;    // the file held a survey when opened
+  bool hasschema_ = false;  // the file has our tables
+  bool configured_ = false; // journal and sync set on the connection
+  std::int64_t saves_ = 0;
+  std::unique_ptr<Stored> stored_;
+  std::map<LayerSlot, std::int64_t> layerids_;
+  std::uint64_t rowswritten_ = 0;
+};
+
+// Reads the survey file at path, for commands that only read it: a missing
+// file is refused like a damaged one.
+Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals);
+
+} // namespace zenitrax

@@ -1,0 +1,292 @@
+#include <algorithm>
+#include <cstring>
+
+#include "products/surveyfile/gridrows.h"
+#include "products/surveyfile/surveyschema.h"
+#include "products/surveyfile/surveystored.h"
+
+namespace zenitrax::surveyformat {
+namespace {
+
+bool knownsystem(std::int64_t value) {
+  switch (static_cast<GnssSystem>(value)) {
+  case GnssSystem::all:
+  case GnssSystem::gps:
+  case GnssSystem::glonass:
+  case GnssSystem::galileo:
+  case GnssSystem::beidou:
+  case GnssSystem::qzss:
+  case GnssSystem::navic:
+  case GnssSystem::sbas:
+  case GnssSystem::other: return value >= 0 && value <= 15;
+  }
+  return false;
+}
+
+// A talker as stored: empty, or two characters for GnssSystem::other.
+bool readtalker(const std::string &text, std::array<char, 2> &talker) {
+  talker = {};
+  if (text.empty()) return true;
+  if (text.size() != 2) return false;
+  talker = {text[0], text[1]};
+  return true;
+}
+
+bool readsatellites(std::span<const std::uint8_t> bytes, SatelliteSet &set) {
+  if (bytes.size() != sizeof(std::uint64_t) * set.size()) return false;
+  for (std::size_t word = 0; word < set.size(); ++word) {
+    std::uint64_t value = 0;
+    for (std::size_t k = 8; k-- > 0;) value = value << 8 | bytes[word * 8 + k];
+    set[word] = value;
+  }
+  return true;
+}
+
+std::string readscalars(sqlite::Database &db, SkyState &sky, SignalSurvey &signals, std::int64_t &saves) {
+  sqlite::Statement row(db,
+                        "SELECT saves, lowest_snr, highest_snr, max_coverage, sats_in_view, latitude_text, "
+                        "longitude_text, position_out_of_range, msg_sat_count_1, msg_sat_count_2, "
+                        "msg_sat_count_3, gsv_sentences, epochs, lowest_elevation, lowest_tracked_elevation, "
+                        "clock_started, clock_dated, clock_first, clock_last, clock_current, clock_covered, "
+                        "clock_has_pending, clock_pending, fixes, moving_run, longest_moving_run, fastest, "
+                        "epoch_open, epoch_has_time, epoch_sentence_time FROM survey");
+  if (!row.step()) return row.failed() ? db.error() : "no survey row";
+  int c = 0;
+  saves = row.integer(c++);
+  const auto int32 = [&row](int column, std::int32_t &target) {
+    const std::int64_t value = row.integer(column);
+    target = static_cast<std::int32_t>(value);
+    return value == target;
+  };
+  bool ok = int32(c++, sky.lowestSNR) && int32(c++, sky.highestSNR) && int32(c++, sky.maxcoverage) &&
+            int32(c++, sky.satsinview);
+  const auto text = [&row](int column) {
+    const auto bytes = row.blob(column);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  sky.latitudetext = text(c++);
+  sky.longitudetext = text(c++);
+  sky.positionoutofrange = row.integer(c++) != 0;
+  for (int m = 1; m <= kGsvMessages; ++m) ok = int32(c++, sky.msgsatcount[static_cast<std::size_t>(m)]) && ok;
+  signals.gsvsentences = static_cast<std::uint64_t>(row.integer(c++));
+  signals.epochs = static_cast<std::uint64_t>(row.integer(c++));
+  ok = int32(c++, signals.lowestelevation) && int32(c++, signals.lowesttrackedelevation) && ok;
+  SurveyClock &clock = signals.clock;
+  clock.started = row.integer(c++) != 0;
+  clock.dated = row.integer(c++) != 0;
+  clock.first = row.real(c++);
+  clock.last = row.real(c++);
+  clock.current = row.real(c++);
+  clock.covered = row.real(c++);
+  clock.haspending = row.integer(c++) != 0;
+  clock.pending = row.real(c++);
+  PositionFixes &position = signals.position;
+  position.fixes = static_cast<std::uint64_t>(row.integer(c++));
+  position.movingrun = static_cast<std::uint32_t>(row.integer(c++));
+  position.longestmovingrun = static_cast<std::uint32_t>(row.integer(c++));
+  position.fastest = row.real(c++);
+  signals.epoch.open = row.integer(c++) != 0;
+  signals.epoch.hastime = row.integer(c++) != 0;
+  signals.epoch.sentencetime = row.real(c++);
+  if (!ok) return "a number of the survey row is out of range";
+  if (row.step() || row.failed()) return row.failed() ? db.error() : "more than one survey row";
+  return {};
+}
+
+std::string readsatlist(sqlite::Database &db, SkyState &sky) {
+  sqlite::Statement rows(db, "SELECT entry, prn, elevation, azimuth, snr, position_known FROM satlist");
+  while (rows.step()) {
+    const std::int64_t entry = rows.integer(0);
+    if (entry < 1 || entry > kSatListEntries) return "a satellite table entry out of range";
+    SatEntry &sat = sky.sat(static_cast<int>(entry));
+    sat.prn = static_cast<std::int32_t>(rows.integer(1));
+    sat.elevation = static_cast<std::int32_t>(rows.integer(2));
+    sat.azimuth = static_cast<std::int32_t>(rows.integer(3));
+    sat.snr = static_cast<std::int32_t>(rows.integer(4));
+    sat.positionknown = rows.integer(5) != 0;
+  }
+  return rows.failed() ? db.error() : std::string();
+}
+
+std::string readskyrows(sqlite::Database &db, SkyState &sky) {
+  sqlite::Statement rows(db, "SELECT grid, elevation, cells FROM sky_rows");
+  while (rows.step()) {
+    const std::string grid = rows.text(0);
+    const std::int64_t elevation = rows.integer(1);
+    if (elevation < 0 || elevation >= kElevationRows) return "a grid row out of the grid";
+    SkyGrid<std::int32_t> *target = grid == gridname(Grid::coverage) ? &sky.coveragearray
+                                    : grid == gridname(Grid::snr)    ? &sky.SNRarray
+                                                                     : nullptr;
+    if (target == nullptr || !decoderow(rows.blob(2), *target, static_cast<int>(elevation)))
+      return "a grid row of the wrong kind or size";
+  }
+  return rows.failed() ? db.error() : std::string();
+}
+
+// The layers, placed by slot; ids maps each row ID to its layer.
+std::string readlayers(sqlite::Database &db, SignalSurvey &signals, std::map<LayerSlot, std::int64_t> &layerids,
+                       std::map<std::int64_t, SignalLayer *> &byid) {
+  sqlite::Statement rows(db,
+                         "SELECT id, day, system, talker, signal, epochs, reports, tracked_reports, cn0_total, "
+                         "satellites FROM layers ORDER BY id");
+  struct Loaded {
+    std::int64_t id;
+    LayerSlot slot;
+    std::uint64_t epochs;
+    SignalLayer layer;
+  };
+  std::vector<Loaded> loaded;
+  while (rows.step()) {
+    Loaded l;
+    l.id = rows.integer(0);
+    l.slot.isday = !rows.isnull(1);
+    const std::int64_t day = l.slot.isday ? rows.integer(1) : kUndatedDay;
+    l.slot.day = static_cast<std::int32_t>(day);
+    const std::int64_t system = rows.integer(2);
+    const std::int64_t signal = rows.integer(4);
+    if (day != l.slot.day || !knownsystem(system) || signal < 0 || signal > 15) return "a layer of no known kind";
+    l.slot.key.system = static_cast<GnssSystem>(system);
+    l.slot.key.signal = static_cast<std::uint8_t>(signal);
+    if (!readtalker(rows.text(3), l.slot.key.talker) ||
+        (l.slot.key.system == GnssSystem::other) != (l.slot.key.talker != std::array<char, 2>{}))
+      return "a layer with a wrong talker";
+    if (l.slot.isday && !(l.slot.key == LayerKey{})) return "a day slice that is not a combined layer";
+    l.epochs = static_cast<std::uint64_t>(rows.integer(5));
+    l.layer.key = l.slot.key;
+    l.layer.reports = static_cast<std::uint64_t>(rows.integer(6));
+    l.layer.trackedreports = static_cast<std::uint64_t>(rows.integer(7));
+    l.layer.cn0total = static_cast<std::uint64_t>(rows.integer(8));
+    if (!readsatellites(rows.blob(9), l.layer.satellites)) return "a layer's satellite set of the wrong size";
+    if (layerids.contains(l.slot)) return "two layers of one kind";
+    layerids[l.slot] = l.id;
+    loaded.push_back(std::move(l));
+  }
+  if (rows.failed()) return db.error();
+  // Into the survey in key and day order, as it keeps them.
+  std::sort(loaded.begin(), loaded.end(), [](const Loaded &a, const Loaded &b) { return a.slot < b.slot; });
+  signals.layers.clear();
+  signals.days.clear();
+  for (Loaded &l : loaded) {
+    if (!l.slot.isday && l.slot.key == LayerKey{}) signals.combined = std::move(l.layer);
+    else if (!l.slot.isday) signals.layers.push_back(std::move(l.layer));
+    else signals.days.push_back({l.slot.day, std::move(l.layer), l.epochs});
+  }
+  // Pointers only now that the vectors hold still.
+  for (const auto &[slot, id] : layerids) {
+    SignalLayer *layer = nullptr;
+    if (!slot.isday && slot.key == LayerKey{}) layer = &signals.combined;
+    else if (!slot.isday) {
+      for (SignalLayer &l : signals.layers)
+        if (l.key == slot.key) layer = &l;
+    } else {
+      for (DaySlice &d : signals.days)
+        if (d.day == slot.day) layer = &d.combined;
+    }
+    byid[id] = layer;
+  }
+  return {};
+}
+
+std::string readlayerrows(sqlite::Database &db, const std::map<std::int64_t, SignalLayer *> &byid) {
+  sqlite::Statement rows(db, "SELECT layer, grid, elevation, cells FROM layer_rows");
+  while (rows.step()) {
+    const auto layer = byid.find(rows.integer(0));
+    const std::string grid = rows.text(1);
+    const std::int64_t elevation = rows.integer(2);
+    if (layer == byid.end() || layer->second == nullptr) return "a grid row of no layer";
+    if (elevation < 0 || elevation >= kElevationRows) return "a grid row out of the grid";
+    const int e = static_cast<int>(elevation);
+    SignalLayer &l = *layer->second;
+    bool read = false;
+    if (grid == gridname(Grid::inview)) read = decoderow(rows.blob(3), l.inview, e);
+    else if (grid == gridname(Grid::tracked)) read = decoderow(rows.blob(3), l.tracked, e);
+    else if (grid == gridname(Grid::cn0sum)) read = decoderow(rows.blob(3), l.cn0sum, e);
+    if (!read) return "a grid row of the wrong kind or size";
+  }
+  return rows.failed() ? db.error() : std::string();
+}
+
+std::string readposition(sqlite::Database &db, PositionFixes &position) {
+  sqlite::Statement rows(db, "SELECT bin, latitude_sum, longitude_sum, fixes FROM position_bins ORDER BY bin");
+  position.bins.clear();
+  while (rows.step()) {
+    if (rows.integer(0) != static_cast<std::int64_t>(position.bins.size())) return "position bins out of order";
+    position.bins.push_back({rows.real(1), rows.real(2), static_cast<std::uint32_t>(rows.integer(3))});
+  }
+  return rows.failed() ? db.error() : std::string();
+}
+
+std::string readepoch(sqlite::Database &db, EpochState &epoch) {
+  sqlite::Statement reports(
+      db, "SELECT system, talker, satellite, elevation, azimuth, cn0 FROM epoch_reports ORDER BY position");
+  epoch.reports.clear();
+  while (reports.step()) {
+    EpochReport r;
+    if (!knownsystem(reports.integer(0)) || !readtalker(reports.text(1), r.talker))
+      return "an epoch report of no known kind";
+    r.system = static_cast<GnssSystem>(reports.integer(0));
+    r.satellite = static_cast<std::uint16_t>(reports.integer(2));
+    r.elevation = static_cast<std::int16_t>(reports.integer(3));
+    r.azimuth = static_cast<std::int16_t>(reports.integer(4));
+    r.cn0 = static_cast<std::uint8_t>(reports.integer(5));
+    epoch.reports.push_back(r);
+  }
+  if (reports.failed()) return db.error();
+  sqlite::Statement cycles(db, "SELECT talker, signal, message FROM epoch_cycles ORDER BY position");
+  epoch.cycles.clear();
+  while (cycles.step()) {
+    EpochCycle c;
+    if (!readtalker(cycles.text(0), c.talker)) return "an epoch cycle of no known kind";
+    c.signal = static_cast<std::uint8_t>(cycles.integer(1));
+    c.message = static_cast<std::uint8_t>(cycles.integer(2));
+    epoch.cycles.push_back(c);
+  }
+  return cycles.failed() ? db.error() : std::string();
+}
+
+} // namespace
+
+std::vector<SlotLayer> slotlayers(const SignalSurvey &signals) {
+  std::vector<SlotLayer> all;
+  all.reserve(1 + signals.layers.size() + signals.days.size());
+  all.push_back({LayerSlot{}, &signals.combined, 0});
+  for (const SignalLayer &layer : signals.layers) all.push_back({LayerSlot{false, kUndatedDay, layer.key}, &layer, 0});
+  for (const DaySlice &day : signals.days)
+    all.push_back({LayerSlot{true, day.day, LayerKey{}}, &day.combined, day.epochs});
+  return all;
+}
+
+std::string readsurvey(sqlite::Database &db, SkyState &sky, SignalSurvey &signals, std::int64_t &saves,
+                       std::map<LayerSlot, std::int64_t> &layerids) {
+  std::map<std::int64_t, SignalLayer *> byid;
+  std::string problem = readscalars(db, sky, signals, saves);
+  if (problem.empty()) problem = readsatlist(db, sky);
+  if (problem.empty()) problem = readskyrows(db, sky);
+  if (problem.empty()) problem = readlayers(db, signals, layerids, byid);
+  if (problem.empty()) problem = readlayerrows(db, byid);
+  if (problem.empty()) problem = readposition(db, signals.position);
+  if (problem.empty()) problem = readepoch(db, signals.epoch);
+  return problem;
+}
+
+bool sameentry(const SatEntry &a, const SatEntry &b) {
+  return a.prn == b.prn && a.elevation == b.elevation && a.azimuth == b.azimuth && a.snr == b.snr &&
+         a.positionknown == b.positionknown;
+}
+
+bool samereport(const EpochReport &a, const EpochReport &b) {
+  return a.system == b.system && a.talker == b.talker && a.satellite == b.satellite && a.elevation == b.elevation &&
+         a.azimuth == b.azimuth && a.cn0 == b.cn0;
+}
+
+bool samecycle(const EpochCycle &a, const EpochCycle &b) {
+  return a.talker == b.talker && a.signal == b.signal && a.message == b.message;
+}
+
+bool samebin(const PositionBin &a, const PositionBin &b) {
+  // Bit for bit: a sum that changed by less than a rounding step still changed.
+  return std::memcmp(&a.latitudesum, &b.latitudesum, sizeof(double)) == 0 &&
+         std::memcmp(&a.longitudesum, &b.longitudesum, sizeof(double)) == 0 && a.fixes == b.fixes;
+}
+
+} // namespace zenitrax::surveyformat

@@ -1,0 +1,193 @@
+#include "products/surveyfile/surveyschema.h"
+
+namespace zenitrax::surveyformat {
+namespace {
+
+// The SQL value of the little-endian integer whose bytes the text column h
+// holds as hexadecimal (from hex()): the sqlite3 shell has no function that
+// reads integers out of a blob. Digits past h's end read as 0, so one
+// expression serves 4- and 8-byte cells.
+std::string decodesql() {
+  std::string sql;
+  const auto digit = [&sql](int at) {
+    sql += "(instr('0123456789ABCDEF', substr(h, ";
+    sql += std::to_string(at);
+    sql += ", 1)) - 1)";
+  };
+  for (int k = 0; k < 8; ++k) {
+    if (k > 0) sql += " + ";
+    sql += '(';
+    digit(2 * k + 1);
+    sql += " * 16 + ";
+    digit(2 * k + 2);
+    sql += ')';
+    if (k > 0) {
+      sql += " * ";
+      sql += std::to_string(1ULL << (8 * k));
+    }
+  }
+  return sql;
+}
+
+constexpr std::string_view kTables = R"SQL(
+CREATE TABLE survey (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  program TEXT NOT NULL,
+  saves INTEGER NOT NULL,
+  saved_at TEXT NOT NULL,
+  lowest_snr INTEGER NOT NULL,
+  highest_snr INTEGER NOT NULL,
+  max_coverage INTEGER NOT NULL,
+  sats_in_view INTEGER NOT NULL,
+  latitude_text BLOB NOT NULL,
+  longitude_text BLOB NOT NULL,
+  position_out_of_range INTEGER NOT NULL,
+  msg_sat_count_1 INTEGER NOT NULL,
+  msg_sat_count_2 INTEGER NOT NULL,
+  msg_sat_count_3 INTEGER NOT NULL,
+  gsv_sentences INTEGER NOT NULL,
+  epochs INTEGER NOT NULL,
+  lowest_elevation INTEGER NOT NULL,
+  lowest_tracked_elevation INTEGER NOT NULL,
+  clock_started INTEGER NOT NULL,
+  clock_dated INTEGER NOT NULL,
+  clock_first REAL NOT NULL,
+  clock_last REAL NOT NULL,
+  clock_current REAL NOT NULL,
+  clock_covered REAL NOT NULL,
+  clock_has_pending INTEGER NOT NULL,
+  clock_pending REAL NOT NULL,
+  fixes INTEGER NOT NULL,
+  moving_run INTEGER NOT NULL,
+  longest_moving_run INTEGER NOT NULL,
+  fastest REAL NOT NULL,
+  epoch_open INTEGER NOT NULL,
+  epoch_has_time INTEGER NOT NULL,
+  epoch_sentence_time REAL NOT NULL
+);
+CREATE TABLE satlist (
+  entry INTEGER PRIMARY KEY CHECK (entry BETWEEN 1 AND 15),
+  prn INTEGER NOT NULL,
+  elevation INTEGER NOT NULL,
+  azimuth INTEGER NOT NULL,
+  snr INTEGER NOT NULL,
+  position_known INTEGER NOT NULL
+);
+CREATE TABLE sky_rows (
+  grid TEXT NOT NULL CHECK (grid IN ('coverage', 'snr')),
+  elevation INTEGER NOT NULL CHECK (elevation BETWEEN 0 AND 90),
+  cells BLOB NOT NULL,
+  PRIMARY KEY (grid, elevation)
+);
+CREATE TABLE layers (
+  id INTEGER PRIMARY KEY,
+  day INTEGER,
+  system INTEGER NOT NULL,
+  talker TEXT NOT NULL,
+  signal INTEGER NOT NULL,
+  epochs INTEGER NOT NULL,
+  reports INTEGER NOT NULL,
+  tracked_reports INTEGER NOT NULL,
+  cn0_total INTEGER NOT NULL,
+  satellite_count INTEGER NOT NULL,
+  satellites BLOB NOT NULL
+);
+CREATE UNIQUE INDEX layers_key ON layers (ifnull(day, 'survey'), system, talker, signal);
+CREATE TABLE layer_rows (
+  layer INTEGER NOT NULL REFERENCES layers (id),
+  grid TEXT NOT NULL CHECK (grid IN ('inview', 'tracked', 'cn0sum')),
+  elevation INTEGER NOT NULL CHECK (elevation BETWEEN 0 AND 90),
+  cells BLOB NOT NULL,
+  PRIMARY KEY (layer, grid, elevation)
+);
+CREATE TABLE position_bins (
+  bin INTEGER PRIMARY KEY,
+  latitude_sum REAL NOT NULL,
+  longitude_sum REAL NOT NULL,
+  fixes INTEGER NOT NULL
+);
+CREATE TABLE epoch_reports (
+  position INTEGER PRIMARY KEY,
+  system INTEGER NOT NULL,
+  talker TEXT NOT NULL,
+  satellite INTEGER NOT NULL,
+  elevation INTEGER NOT NULL,
+  azimuth INTEGER NOT NULL,
+  cn0 INTEGER NOT NULL
+);
+CREATE TABLE epoch_cycles (
+  position INTEGER PRIMARY KEY,
+  talker TEXT NOT NULL,
+  signal INTEGER NOT NULL,
+  message INTEGER NOT NULL
+);
+CREATE VIEW layer_summary AS
+SELECT id,
+       CASE WHEN day IS NULL THEN 'survey'
+            WHEN day = -2147483648 THEN 'undated'
+            ELSE date(day * 86400, 'unixepoch') END AS scope,
+       CASE system WHEN 0 THEN 'combined' WHEN 1 THEN 'GPS' WHEN 2 THEN 'GLONASS' WHEN 3 THEN 'Galileo'
+                   WHEN 4 THEN 'BeiDou' WHEN 5 THEN 'QZSS' WHEN 6 THEN 'NavIC' WHEN 7 THEN 'SBAS'
+                   ELSE 'talker ' || talker END AS system,
+       signal, epochs, reports, tracked_reports,
+       round(100.0 * tracked_reports / nullif(reports, 0), 1) AS tracked_percent,
+       round(1.0 * cn0_total / nullif(tracked_reports, 0), 1) AS mean_cn0,
+       satellite_count
+FROM layers;
+CREATE VIEW survey_times AS
+SELECT CASE WHEN clock_dated THEN datetime(clock_first, 'unixepoch') END AS first_utc,
+       CASE WHEN clock_dated THEN datetime(clock_last, 'unixepoch') END AS last_utc,
+       clock_last - clock_first AS span_seconds,
+       clock_covered AS covered_seconds
+FROM survey WHERE clock_started;
+CREATE VIEW position AS
+SELECT sum(latitude_sum) / sum(fixes) AS mean_latitude, sum(longitude_sum) / sum(fixes) AS mean_longitude,
+       sum(fixes) AS fixes
+FROM position_bins WHERE fixes > 0;
+)SQL";
+
+} // namespace
+
+std::string_view gridname(Grid grid) {
+  switch (grid) {
+  case Grid::coverage: return "coverage";
+  case Grid::snr: return "snr";
+  case Grid::inview: return "inview";
+  case Grid::tracked: return "tracked";
+  case Grid::cn0sum: return "cn0sum";
+  }
+  return "";
+}
+
+int gridwidth(Grid grid) { return grid == Grid::cn0sum ? 8 : 4; }
+
+std::string schemasql() {
+  constexpr std::string_view azimuths =
+      "WITH RECURSIVE azimuths(azimuth) AS (SELECT 0 UNION ALL SELECT azimuth + 1 FROM azimuths WHERE azimuth < 359)\n";
+  const std::string decode = decodesql();
+  std::string sql(kTables);
+  // The coverage and SNR grids hold signed 32-bit integers.
+  sql += "CREATE VIEW sky_cells AS\n";
+  sql += azimuths;
+  sql += "SELECT grid, elevation, azimuth, (";
+  sql += decode;
+  sql += ") - ((";
+  sql += decode;
+  sql +=
+      ") >= 2147483648) * 4294967296 AS value\n"
+      "FROM (SELECT r.grid, r.elevation, a.azimuth, hex(substr(r.cells, a.azimuth * 4 + 1, 4)) AS h\n"
+      "      FROM sky_rows r CROSS JOIN azimuths a);\n";
+  sql += "CREATE VIEW layer_cells AS\n";
+  sql += azimuths;
+  sql += "SELECT layer, grid, elevation, azimuth, ";
+  sql += decode;
+  sql +=
+      " AS value\n"
+      "FROM (SELECT r.layer, r.grid, r.elevation, a.azimuth,\n"
+      "             hex(substr(r.cells, a.azimuth * (CASE r.grid WHEN 'cn0sum' THEN 8 ELSE 4 END) + 1,\n"
+      "                        CASE r.grid WHEN 'cn0sum' THEN 8 ELSE 4 END)) AS h\n"
+      "      FROM layer_rows r CROSS JOIN azimuths a);\n";
+  return sql;
+}
+
+} // namespace zenitrax::surveyformat
