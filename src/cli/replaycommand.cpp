@@ -152,7 +152,7 @@ int replaycommand(int argc, char **argv, int first) {
   for (std::size_t i = 0; i < reader.fds().size(); ++i)
     inputs.add("LOG \"" + reader.paths()[i] + "\"", reader.fds()[i]);
   // The survey file is read and written back: no other output may take it.
-  if (!checkoutput(inputs, "--survey", options->survey, OutputKind::replaced)) return kExitFailure;
+  if (!status.take(checkoutput(inputs, "--survey", options->survey, OutputKind::replaced))) return status.code();
   inputs.add("--survey \"" + options->survey + "\"", options->survey);
   // The survey may be saved back where it was loaded from: the load is
   // complete before the save, which replaces the file only once written.
