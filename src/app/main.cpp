@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/aboutbox.h"
+#include "app/appidentity.h"
 #include "app/appoptions.h"
 #include "app/demoreceiver.h"
 #include "app/tform1.h"
@@ -27,8 +28,7 @@ int main(int argc, char **argv) {
     }
   }
   QApplication application(argc, argv); // takes Qt's own options out of argv
-  // Lets the desktop match the window to its menu entry and icon.
-  QGuiApplication::setDesktopFileName("zenitrax");
+  zenitrax::app::setappidentity();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   const zenitrax::ValueResult<zenitrax::app::AppOptions> parsed = zenitrax::app::parseappoptions(arguments);
   if (!parsed.ok) {

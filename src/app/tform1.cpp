@@ -24,6 +24,7 @@
 #include "app/aboutbox.h"
 #include "app/formlayout.h"
 #include "app/imagewidget.h"
+#include "app/sitemenu.h"
 #include "app/skydrawing.h"
 #include "core/display/bmpfile.h"
 #include "core/display/readouts.h"
@@ -51,8 +52,9 @@ QString chosenfile(const QFileDialog *dialog) { return dialog->selectedFiles().v
 } // namespace
 
 TForm1::TForm1(const WindowSettings &settings, QWidget *parent)
-    : QMainWindow(parent), settings_(settings), sky_(std::make_unique<SkyState>()), stream_(&log_),
-      driver_(*sky_, stream_), porttable_(serial::PortTable::discover(settings.commap, settings.devroot)),
+    : QMainWindow(parent), settings_(settings), sky_(std::make_unique<SkyState>()),
+      signals_(std::make_unique<SignalSurvey>()), stream_(&log_), driver_(*sky_, stream_),
+      porttable_(serial::PortTable::discover(settings.commap, settings.devroot)),
       port_(comm_, [this](int number) { return porttable_.path(number); }), images_(std::make_unique<SkyImages>()) {
   FormCreate();
 }
@@ -229,6 +231,9 @@ void TForm1::createmenu() {
   QMenu *about = bar->addMenu("About");
   about->setObjectName("About1");
   item(about, "About2", "About", &TForm1::About2Click);
+  sitemenu = new SiteMenu(this, {sky_.get(), signals_.get(), &tracker_},
+                          [this](const char *name) { return proposedfile(name); });
+  sitemenu->addto(bar, about->menuAction());
 }
 
 void TForm1::createtimers() {
@@ -302,6 +307,7 @@ void TForm1::pollcom() {
   const std::uint32_t count = network_ ? driver_.pollcom(*network_) : driver_.pollcom(port_);
   setcaption(Label1, std::to_string(count));
   if (sky_->positionoutofrange && caption(Label7).isEmpty()) setcaption(Label7, std::string(kPositionOutOfRange));
+  observe(tracker_, *signals_);
   const bool lost = network_ ? network_->lost() : port_.portlost();
   if (lost && !portlostreported_) reportlostport();
   flushlog();
@@ -508,6 +514,7 @@ void TForm1::FormClose() {
   Timer2->stop();
   Timer3->stop();
   reopentimer->stop();
+  sitemenu->closeview();
   port_.portopen = false;
   if (port_.portisopen()) port_.closecom();
   if (network_) network_->close();

@@ -17,6 +17,8 @@
 #include "core/nmea/framing.h"
 #include "core/nmea/nmealog.h"
 #include "core/nmea/polldriver.h"
+#include "core/signals/signalsurvey.h"
+#include "core/siteview/skytracker.h"
 #include "core/sky/skystate.h"
 #include "serial/networksource.h"
 #include "serial/porttable.h"
@@ -38,6 +40,7 @@ class QTimer;
 namespace zenitrax::app {
 
 class ImageWidget;
+class SiteMenu;
 class TAboutBox;
 
 struct WindowSettings {
@@ -62,6 +65,7 @@ public:
   const BgrImage &interpolatedimage() const { return interp_; }
   const BgrImage &projectionimage() const { return repro_; }
   const serial::SerialPort &port() const { return port_; }
+  const SignalSurvey &signalsurvey() const { return *signals_; }
   serial::ByteSource *openednetwork() const;
   // The survey itself, for benchmarks that need one without a receiver.
   SkyState &surveyforbenchmarks() { return *sky_; }
@@ -124,6 +128,8 @@ private:
 
   // The survey and what feeds it.
   std::unique_ptr<SkyState> sky_;
+  std::unique_ptr<SignalSurvey> signals_; // every system and band, beside the grids
+  SkyTracker tracker_;                    // the satellites in view and their tracks
   FileLogSink log_;
   SentenceStream stream_;
   PollDriver driver_;
@@ -184,6 +190,7 @@ private:
   QFileDialog *OpenDialog1 = nullptr;
   QMessageBox *noticebox = nullptr; // lost port and failed autosave: shown, never waited for
   TAboutBox *AboutBox = nullptr;
+  SiteMenu *sitemenu = nullptr; // the Site menu and its commands
 };
 
 } // namespace zenitrax::app

@@ -1,0 +1,47 @@
+#pragma once
+// The Site menu of the main window and its commands: the site view, and the
+// site products saved through a dialog of their own (the main window's
+// shared save dialog keeps the filters its own commands expect).
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "app/siteview.h"
+
+class QFileDialog;
+class QMenu;
+class QMenuBar;
+class QAction;
+class QWidget;
+
+namespace zenitrax::app {
+
+class SiteMenu : public QObject {
+  Q_OBJECT
+public:
+  // proposedfile: the full path the dialogs propose for a file name.
+  SiteMenu(QWidget *window, SiteSources sources, std::function<QString(const char *)> proposedfile);
+
+  // Adds "Site" to the bar, before `before` (the About menu).
+  void addto(QMenuBar *bar, QAction *before);
+  // Closes the site view with the main window.
+  void closeview();
+
+public slots:
+  void siteview1Click();
+  void savehorizon1Click();
+
+private:
+  void showerror(const QString &text);
+
+  QWidget *window_;
+  SiteSources sources_;
+  std::function<QString(const char *)> proposedfile_;
+
+  QMenu *Site1 = nullptr;             // the menu itself
+  QFileDialog *SiteDialog1 = nullptr; // saves and loads of the site products
+  SiteView *siteview = nullptr;       // made at its first showing, then reused
+};
+
+} // namespace zenitrax::app

@@ -1,0 +1,142 @@
+#include "app/siteview.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QSettings>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/formlayout.h"
+#include "app/scenewidget.h"
+#include "core/siteview/mapview.h"
+
+namespace zenitrax::app {
+namespace {
+
+constexpr MapMeasure kMeasures[] = {MapMeasure::trackedshare, MapMeasure::meancn0, MapMeasure::coverage,
+                                    MapMeasure::obstruction};
+const char *const kGeometryKey = "siteview/geometry";
+
+} // namespace
+
+SiteView::SiteView(SiteSources sources, QWidget *parent)
+    : QWidget(parent, Qt::Window), sources_(sources), map_(std::make_unique<LayerMap>()) {
+  setObjectName("SiteView");
+  setWindowTitle("Site");
+  createcontrols();
+  resize(1000, 720);
+  restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
+}
+
+SiteView::~SiteView() = default;
+
+void SiteView::createcontrols() {
+  QFont font(kFontFamily);
+  font.setPixelSize(12);
+  setFont(font);
+  setMinimumSize(640, 480);
+
+  skyplot = new SceneWidget([this](double w, double h) { return skyplotscene(plot_, w, h); },
+                            [this](double w, double h, ScenePoint p) { return skyplotreadout(plot_, w, h, p); }, this);
+  skyplot->setObjectName("skyplot");
+  skyplot->setMinimumSize(360, 260);
+  layermap = new SceneWidget([this](double w, double h) { return mapscene(*map_, plot_.horizon, w, h); },
+                             [this](double w, double h, ScenePoint p) { return mapreadout(*map_, w, h, p); }, this);
+  layermap->setObjectName("layermap");
+  layermap->setMinimumSize(400, 150);
+
+  layerbox = new QComboBox(this);
+  layerbox->setObjectName("layerbox");
+  measurebox = new QComboBox(this);
+  measurebox->setObjectName("measurebox");
+  for (const MapMeasure measure : kMeasures)
+    measurebox->addItem(QString::fromStdString(measurename(measure)), static_cast<int>(measure));
+
+  answers = new QLabel(this);
+  answers->setObjectName("answers");
+  answers->setTextFormat(Qt::RichText);
+  answers->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  answers->setWordWrap(true);
+  answers->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  answers->setMinimumWidth(260);
+  readout = new QLabel(this);
+  readout->setObjectName("readout");
+  readout->setTextFormat(Qt::PlainText);
+
+  sitetimer = new QTimer(this);
+  sitetimer->setObjectName("sitetimer");
+  sitetimer->setInterval(1000);
+
+  auto *top = new QHBoxLayout;
+  top->addWidget(skyplot, 3);
+  top->addWidget(answers, 2);
+  auto *choice = new QHBoxLayout;
+  choice->addWidget(new QLabel("Map of", this));
+  choice->addWidget(layerbox);
+  choice->addWidget(measurebox);
+  choice->addStretch(1);
+  auto *column = new QVBoxLayout(this);
+  column->addLayout(top, 3);
+  column->addLayout(choice);
+  column->addWidget(layermap, 2);
+  column->addWidget(readout);
+
+  connect(sitetimer, &QTimer::timeout, this, &SiteView::refresh);
+  connect(layerbox, &QComboBox::currentIndexChanged, this, [this] { redrawmap(); });
+  connect(measurebox, &QComboBox::currentIndexChanged, this, [this] { redrawmap(); });
+  connect(skyplot, &SceneWidget::readoutchanged, readout, &QLabel::setText);
+  connect(layermap, &SceneWidget::readoutchanged, readout, &QLabel::setText);
+}
+
+void SiteView::filllayerbox() {
+  std::vector<LayerEntry> entries = layerentries(*sources_.survey);
+  const bool same = entries.size() == layers_.size() &&
+                    std::equal(entries.begin(), entries.end(), layers_.begin(),
+                               [](const LayerEntry &a, const LayerEntry &b) { return a.key == b.key; });
+  if (same) return;
+  const LayerKey chosen =
+      layerbox->currentIndex() >= 0 ? layers_[static_cast<std::size_t>(layerbox->currentIndex())].key : LayerKey{};
+  layers_ = std::move(entries);
+  const QSignalBlocker quiet(layerbox);
+  layerbox->clear();
+  int index = 0;
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    layerbox->addItem(QString::fromStdString(layers_[i].name));
+    if (layers_[i].key == chosen) index = static_cast<int>(i);
+  }
+  layerbox->setCurrentIndex(index);
+}
+
+void SiteView::redrawmap() {
+  const int index = std::max(0, layerbox->currentIndex());
+  const LayerKey layer =
+      static_cast<std::size_t>(index) < layers_.size() ? layers_[static_cast<std::size_t>(index)].key : LayerKey{};
+  const auto measure = static_cast<MapMeasure>(measurebox->currentData().toInt());
+  *map_ = drawlayermap(*sources_.survey, layer, measure, nullptr);
+  layermap->update();
+}
+
+void SiteView::refresh() {
+  plot_ = skyplotcontent(*sources_.tracker, horizonmarks(estimatehorizon(*sources_.sky)));
+  filllayerbox();
+  redrawmap();
+  skyplot->update();
+}
+
+void SiteView::showEvent(QShowEvent *event) {
+  // Nothing is computed while the window is closed.
+  refresh();
+  sitetimer->start();
+  QWidget::showEvent(event);
+}
+
+void SiteView::hideEvent(QHideEvent *event) {
+  sitetimer->stop();
+  QSettings().setValue(kGeometryKey, saveGeometry());
+  QWidget::hideEvent(event);
+}
+
+} // namespace zenitrax::app

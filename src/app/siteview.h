@@ -1,0 +1,63 @@
+#pragma once
+// The site view: a second top-level window that answers "can I stop now, and
+// where do I put the antenna?". It shows the live polar sky plot of every
+// system, a map of one layer and measure, and the answers in words and
+// numbers, refreshed once a second from the survey the main window keeps.
+// Everything it shows is computed by the core; it only paints and lays out.
+
+#include <QWidget>
+#include <memory>
+
+#include "core/siteview/sitecontent.h"
+
+class QComboBox;
+class QLabel;
+class QTimer;
+
+namespace zenitrax::app {
+
+class SceneWidget;
+
+// What the site view reads; owned by the main window, which feeds it.
+struct SiteSources {
+  const SkyState *sky = nullptr;
+  const SignalSurvey *survey = nullptr;
+  const SkyTracker *tracker = nullptr;
+};
+
+class SiteView : public QWidget {
+  Q_OBJECT
+public:
+  explicit SiteView(SiteSources sources, QWidget *parent = nullptr);
+  ~SiteView() override;
+
+  // Recomputes everything shown from the survey (the once-a-second tick).
+  void refresh();
+
+  const SkyPlotContent &plotcontent() const { return plot_; }
+  const LayerMap &mapcontent() const { return *map_; }
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+private:
+  void createcontrols();
+  void filllayerbox();
+  void redrawmap();
+
+  SiteSources sources_;
+  SkyPlotContent plot_;
+  std::unique_ptr<LayerMap> map_;
+  std::vector<LayerEntry> layers_;
+
+  SceneWidget *skyplot = nullptr;  // the polar plot of the satellites in view
+  SceneWidget *layermap = nullptr; // the chosen layer and measure, cell by cell
+  QComboBox *layerbox = nullptr;   // which layer the map shows
+  QComboBox *measurebox = nullptr; // which measure the map shows
+  QLabel *answers = nullptr;       // the survey's answers in words and numbers
+  QLabel *readout = nullptr;       // what lies under the pointer
+  QTimer *sitetimer = nullptr;     // the once-a-second refresh
+};
+
+} // namespace zenitrax::app

@@ -1,0 +1,79 @@
+#include "core/siteview/sitecontent.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zenitrax {
+namespace {
+
+std::string systemlabel(GnssSystem system, const std::array<char, 2> &talker) {
+  switch (system) {
+  case GnssSystem::all: return "all systems";
+  case GnssSystem::gps: return "GPS";
+  case GnssSystem::glonass: return "GLONASS";
+  case GnssSystem::galileo: return "Galileo";
+  case GnssSystem::beidou: return "BeiDou";
+  case GnssSystem::qzss: return "QZSS";
+  case GnssSystem::navic: return "NavIC";
+  case GnssSystem::sbas: return "SBAS";
+  case GnssSystem::other: break;
+  }
+  return std::string(talker.data(), 2);
+}
+
+std::string signallabel(std::uint8_t signal) {
+  return signal == kUnspecifiedSignal ? "signal unspecified" : "signal " + std::to_string(signal);
+}
+
+} // namespace
+
+std::vector<LayerEntry> layerentries(const SignalSurvey &survey) {
+  std::vector<LayerEntry> entries{{LayerKey{}, "all systems"}};
+  for (const SignalLayer &layer : survey.layers)
+    entries.push_back(
+        {layer.key, systemlabel(layer.key.system, layer.key.talker) + " " + signallabel(layer.key.signal)});
+  return entries;
+}
+
+HorizonMarks horizonmarks(const SiteHorizon &horizon) {
+  HorizonMarks marks{};
+  for (std::size_t a = 0; a < marks.size(); ++a) {
+    const HorizonPoint &point = horizon.points[a];
+    marks[a].known = point.status != HorizonStatus::unknown;
+    marks[a].elevation = point.elevation;
+  }
+  return marks;
+}
+
+SkyPlotContent skyplotcontent(const SkyTracker &tracker, const HorizonMarks &horizon) {
+  SkyPlotContent content;
+  content.horizon = horizon;
+  std::vector<GnssSystem> systems;
+  for (const TrackedSatellite &satellite : tracker.satellites) {
+    TrackSegment segment;
+    for (const TrackPoint &point : satellite.track) {
+      if (point.newsegment && !segment.empty()) content.tracks.push_back(std::exchange(segment, {}));
+      segment.push_back({static_cast<double>(point.elevation), static_cast<double>(point.azimuth)});
+    }
+    if (!segment.empty()) content.tracks.push_back(std::move(segment));
+
+    const EpochReport &latest = satellite.latest;
+    if (!inview(tracker, satellite) || latest.elevation < 0) continue;
+    const std::string number = std::to_string(satellite.satellite);
+    content.satellites.push_back({satellite.system, systemlabel(satellite.system, satellite.talker) + " " + number,
+                                  number, static_cast<double>(latest.elevation), static_cast<double>(latest.azimuth),
+                                  latest.cn0});
+    if (std::find(systems.begin(), systems.end(), satellite.system) == systems.end())
+      systems.push_back(satellite.system);
+  }
+  // The enum's order is the legend's, with systems of no known kind last.
+  std::sort(systems.begin(), systems.end(), [](GnssSystem a, GnssSystem b) {
+    const auto rank = [](GnssSystem s) { return s == GnssSystem::other ? 99 : static_cast<int>(s); };
+    return rank(a) < rank(b);
+  });
+  for (const GnssSystem system : systems)
+    content.systems.push_back({markershape(system), system == GnssSystem::other ? "other" : systemlabel(system, {})});
+  return content;
+}
+
+} // namespace zenitrax
