@@ -15,7 +15,7 @@
 #include "support/files.h"
 #include "windowfixture.h"
 
-namespace zenitrax::app::testing {
+namespace zenitrax::app::windowtests {
 namespace {
 
 class SiteViewTest : public ::testing::Test {
@@ -35,7 +35,8 @@ std::unique_ptr<SkyState> feed(WindowUnderTest &w, PtyPair &receiver, const std:
   auto expected = std::make_unique<SkyState>();
   SentenceStream replay;
   replay.tick(*expected, bytes);
-  std::thread writer([&] { receiver.write(bytes); });
+  bool written = false;
+  std::thread writer([&] { written = receiver.write(bytes); });
   const bool taken = waitfor(
       [&] {
         const SkyState &sky = w.form->sky();
@@ -43,6 +44,7 @@ std::unique_ptr<SkyState> feed(WindowUnderTest &w, PtyPair &receiver, const std:
       },
       60000);
   writer.join();
+  EXPECT_TRUE(written) << "the receiver's line broke";
   EXPECT_TRUE(taken) << "the window did not take the whole stream";
   return expected;
 }
@@ -85,6 +87,7 @@ TEST_F(SiteViewTest, OpensOnceBesideTheMainWindowAndRemembersItsGeometry) {
 
 TEST_F(SiteViewTest, SaveHorizonWritesEveryFormatByFilterOrExtension) {
   PtyPair receiver;
+  ASSERT_TRUE(receiver.ok());
   WindowSettings s = settings();
   s.commap[1] = receiver.device();
   WindowUnderTest w(s);
@@ -125,4 +128,4 @@ TEST_F(SiteViewTest, SaveHorizonWritesEveryFormatByFilterOrExtension) {
 }
 
 } // namespace
-} // namespace zenitrax::app::testing
+} // namespace zenitrax::app::windowtests
