@@ -9,5 +9,6 @@ int recordcommand(int argc, char **argv, int first);
 int portscommand(int argc, char **argv, int first);
 int horizoncommand(int argc, char **argv, int first);
 int reportcommand(int argc, char **argv, int first);
+int comparecommand(int argc, char **argv, int first);
 
 } // namespace zenitrax::cli

@@ -74,7 +74,12 @@ constexpr const char *kUsage =
     "                            the site's position, for stellarium and geojson\n"
     "  report (--load-resume FILE | --survey FILE | LOG...) --out FILE\n"
     "         [--latitude DEG]\n"
-    "                            write a one-file HTML site report\n";
+    "                            write a one-file HTML site report\n"
+    "  compare BEFORE AFTER --out FILE.csv [--report FILE]\n"
+    "                            where the horizon changed between two surveys\n"
+    "                            (each a survey file, a resume file or an NMEA\n"
+    "                            log); the map of changed cells goes to FILE.png\n"
+    "      --report FILE         also a one-file HTML report of the changes\n";
 
 } // namespace
 
@@ -90,6 +95,7 @@ int main(int argc, char **argv) {
   if (command == "ports") return zenitrax::cli::portscommand(argc, argv, 2);
   if (command == "horizon") return zenitrax::cli::horizoncommand(argc, argv, 2);
   if (command == "report") return zenitrax::cli::reportcommand(argc, argv, 2);
+  if (command == "compare") return zenitrax::cli::comparecommand(argc, argv, 2);
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
     return zenitrax::cli::kExitOk;

@@ -56,6 +56,10 @@ horizon --load-resume s.skl --out mask.txt|or name the format with --format
 horizon --load-resume s.skl --format geojson --out h.geojson|needs the site's position
 horizon --load-resume s.skl --out h.csv --latitude 48|give --latitude and --longitude together
 horizon --load-resume s.skl --out h.csv --longitude 181|--longitude takes a longitude in degrees from -180 to 180
+compare before.skl --out changes.csv|compare needs BEFORE and AFTER
+compare a.skl b.skl c.skl --out changes.csv|compare needs BEFORE and AFTER
+compare a.skl b.skl|and --out FILE
+compare a.skl b.skl --out|--out needs a file name
 frobnicate|unknown command "frobnicate"
 ROWS
 finish

@@ -175,17 +175,24 @@ Step fitstep(const Votes &votes) {
 
 } // namespace
 
-SiteHorizon estimatehorizon(const SkyState &sky) {
-  SiteHorizon horizon;
-  horizon.opensky = openskyprofile(sky);
-
-  // One vote per trusted cell, worked out once; -1 where a cell has none.
+std::vector<double> blockedvotes(const SkyState &sky, const std::array<double, kElevationRows> &opensky) {
   // Without any open sky to compare with, no cell can vote.
   std::vector<double> blocked(kCellCount, -1.0);
   for (int e = 0; e < kElevationRows; ++e)
     for (int a = 0; a < kAzimuthColumns; ++a)
-      if (const int cell = cellindex(e, a); trusted(sky, cell) && horizon.opensky[e] > 0.0)
-        blocked[static_cast<std::size_t>(cell)] = blockedvote(average(sky, cell) / horizon.opensky[e]);
+      if (const int cell = cellindex(e, a); trusted(sky, cell) && opensky[e] > 0.0)
+        blocked[static_cast<std::size_t>(cell)] = blockedvote(average(sky, cell) / opensky[e]);
+  return blocked;
+}
+
+std::vector<double> blockedvotes(const SkyState &sky) { return blockedvotes(sky, openskyprofile(sky)); }
+
+SiteHorizon estimatehorizon(const SkyState &sky) {
+  SiteHorizon horizon;
+  horizon.opensky = openskyprofile(sky);
+
+  // One vote per trusted cell, worked out once.
+  const std::vector<double> blocked = blockedvotes(sky, horizon.opensky);
 
   for (int a = 0; a < kAzimuthColumns; ++a) {
     HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/sky/skystate.h"
 
@@ -32,5 +33,11 @@ struct SiteHorizon {
 inline constexpr std::int32_t kTrustedReports = 5;
 
 SiteHorizon estimatehorizon(const SkyState &sky);
+
+// Each cell's vote, cell order of the grids: 1 blocked, 0 open, between in
+// the band where the survey cannot tell; negative where the cell has too few
+// reports to vote.
+std::vector<double> blockedvotes(const SkyState &sky);
+std::vector<double> blockedvotes(const SkyState &sky, const std::array<double, kElevationRows> &opensky);
 
 } // namespace zenitrax
