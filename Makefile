@@ -108,6 +108,7 @@ package: build
 
 bench: build
 	$(BUILD)/bench/zenitrax_bench
+	$(BUILD)/bench/zenitrax_surveyfile_bench
 	$(BUILD)/bench/zenitrax_command_bench $(CLI) $(BUILD)/bench/zenitrax_plain_replay
 	$(BUILD)/bench/zenitrax_window_bench
 	bench/window_process.sh $(APP) $(CLI) 60

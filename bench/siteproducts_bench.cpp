@@ -40,7 +40,6 @@ void BM_SiteProductsFromResumeFile(benchmark::State &state) {
     const zenitrax::SurveyCompleteness completeness = zenitrax::surveycompleteness(*sky, 48.1173, gps);
     zenitrax::SiteReportInputs inputs;
     inputs.latitude = 48.1173;
-    inputs.systems = gps;
     const std::string html = zenitrax::sitereporthtml(*sky, inputs);
     bytes = html.size();
     benchmark::DoNotOptimize(csv.data());

@@ -5,10 +5,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <memory>
 
 #include "core/completeness/siteposition.h"
 #include "core/horizon/horizonestimate.h"
 #include "core/siteview/horizontarget.h"
+#include "products/surveyfile/surveyfile.h"
 
 namespace zenitrax::app {
 namespace {
@@ -19,14 +21,18 @@ QString dialogfilter(std::string_view filter) {
   return text.contains('(') ? text : text + " (*)";
 }
 
+const QString kSurveyFilter = "Survey files (*.zsv)";
+
 HorizonSite surveysite(const SkyState &sky) {
   return {latitudefromtext(sky.latitudetext), longitudefromtext(sky.longitudetext)};
 }
 
 } // namespace
 
-SiteMenu::SiteMenu(QWidget *window, SiteSources sources, std::function<QString(const char *)> proposedfile)
-    : QObject(window), window_(window), sources_(sources), proposedfile_(std::move(proposedfile)) {
+SiteMenu::SiteMenu(QWidget *window, SkyState &sky, SignalSurvey &signalsurvey, const SkyTracker &tracker,
+                   std::function<QString(const char *)> proposedfile, std::function<void()> loaded)
+    : QObject(window), window_(window), sky_(sky), signals_(signalsurvey), sources_{&sky, &signalsurvey, &tracker},
+      proposedfile_(std::move(proposedfile)), loaded_(std::move(loaded)) {
   SiteDialog1 = new QFileDialog(window);
   SiteDialog1->setObjectName("SiteDialog1");
   SiteDialog1->setOption(QFileDialog::DontUseNativeDialog);
@@ -43,6 +49,8 @@ void SiteMenu::addto(QMenuBar *bar, QAction *before) {
   };
   item("siteview1", "site view", &SiteMenu::siteview1Click);
   item("savehorizon1", "save horizon", &SiteMenu::savehorizon1Click);
+  item("savesurvey1", "save survey", &SiteMenu::savesurvey1Click);
+  item("loadsurvey1", "load survey", &SiteMenu::loadsurvey1Click);
 }
 
 void SiteMenu::closeview() {
@@ -80,6 +88,42 @@ void SiteMenu::savehorizon1Click() {
   }
   const Result written = writehorizon(estimatehorizon(*sources_.sky), target.path, target.format, site);
   if (!written.ok) showerror(QString::fromStdString(written.message));
+}
+
+void SiteMenu::savesurvey1Click() {
+  SiteDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SiteDialog1->setFileMode(QFileDialog::AnyFile);
+  SiteDialog1->setNameFilters({kSurveyFilter});
+  SiteDialog1->setDefaultSuffix("zsv");
+  SiteDialog1->selectFile(proposedfile_("survey.zsv"));
+  if (SiteDialog1->exec() != QDialog::Accepted) return;
+  // Opening first tells the file what it holds, so the save writes only
+  // what differs; a file that is no survey file is refused untouched.
+  auto held = std::make_unique<SkyState>();
+  auto heldsignals = std::make_unique<SignalSurvey>();
+  SurveyFile file;
+  Result result = file.open(SiteDialog1->selectedFiles().value(0).toStdString(), *held, *heldsignals);
+  if (result.ok) result = file.save(sky_, signals_);
+  if (!result.ok) showerror(QString::fromStdString(result.message));
+}
+
+void SiteMenu::loadsurvey1Click() {
+  SiteDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  SiteDialog1->setFileMode(QFileDialog::ExistingFile);
+  SiteDialog1->setNameFilters({kSurveyFilter});
+  SiteDialog1->setDefaultSuffix("zsv");
+  SiteDialog1->selectFile(proposedfile_("survey.zsv"));
+  if (SiteDialog1->exec() != QDialog::Accepted) return;
+  auto sky = std::make_unique<SkyState>();
+  auto survey = std::make_unique<SignalSurvey>();
+  const Result loaded = loadsurveyfile(SiteDialog1->selectedFiles().value(0).toStdString(), *sky, *survey);
+  if (!loaded.ok) {
+    showerror(QString::fromStdString(loaded.message));
+    return;
+  }
+  sky_ = *sky;
+  signals_ = std::move(*survey);
+  if (loaded_) loaded_();
 }
 
 void SiteMenu::showerror(const QString &text) {

@@ -20,8 +20,10 @@ namespace zenitrax::app {
 class SiteMenu : public QObject {
   Q_OBJECT
 public:
-  // proposedfile: the full path the dialogs propose for a file name.
-  SiteMenu(QWidget *window, SiteSources sources, std::function<QString(const char *)> proposedfile);
+  // proposedfile: the full path the dialogs propose for a file name;
+  // loaded: told after a survey file replaced the survey.
+  SiteMenu(QWidget *window, SkyState &sky, SignalSurvey &signalsurvey, const SkyTracker &tracker,
+           std::function<QString(const char *)> proposedfile, std::function<void()> loaded);
 
   // Adds "Site" to the bar, before `before` (the About menu).
   void addto(QMenuBar *bar, QAction *before);
@@ -31,13 +33,18 @@ public:
 public slots:
   void siteview1Click();
   void savehorizon1Click();
+  void savesurvey1Click();
+  void loadsurvey1Click();
 
 private:
   void showerror(const QString &text);
 
   QWidget *window_;
+  SkyState &sky_;
+  SignalSurvey &signals_;
   SiteSources sources_;
   std::function<QString(const char *)> proposedfile_;
+  std::function<void()> loaded_;
 
   QMenu *Site1 = nullptr;             // the menu itself
   QFileDialog *SiteDialog1 = nullptr; // saves and loads of the site products

@@ -30,6 +30,7 @@
 #include "core/display/readouts.h"
 #include "core/display/skyview.h"
 #include "core/interpolation/completeskyline.h"
+#include "core/io/brokenpipe.h"
 #include "core/sky/resumefile.h"
 #include "serial/portaccess.h"
 #include "serial/sourceaddress.h"
@@ -53,9 +54,12 @@ QString chosenfile(const QFileDialog *dialog) { return dialog->selectedFiles().v
 
 TForm1::TForm1(const WindowSettings &settings, QWidget *parent)
     : QMainWindow(parent), settings_(settings), sky_(std::make_unique<SkyState>()),
-      signals_(std::make_unique<SignalSurvey>()), stream_(&log_), driver_(*sky_, stream_),
-      porttable_(serial::PortTable::discover(settings.commap, settings.devroot)),
+      signals_(std::make_unique<SignalSurvey>()), signalsink_(*signals_), stream_(&log_, signalsink_),
+      driver_(*sky_, stream_), porttable_(serial::PortTable::discover(settings.commap, settings.devroot)),
       port_(comm_, [this](int number) { return porttable_.path(number); }), images_(std::make_unique<SkyImages>()) {
+  // A log that is a pipe whose reader went away is a write error, told once;
+  // the default would end the window without its close-time save.
+  (void)ignorebrokenpipes();
   FormCreate();
 }
 
@@ -231,8 +235,9 @@ void TForm1::createmenu() {
   QMenu *about = bar->addMenu("About");
   about->setObjectName("About1");
   item(about, "About2", "About", &TForm1::About2Click);
-  sitemenu = new SiteMenu(this, {sky_.get(), signals_.get(), &tracker_},
-                          [this](const char *name) { return proposedfile(name); });
+  sitemenu = new SiteMenu(
+      this, *sky_, *signals_, tracker_, [this](const char *name) { return proposedfile(name); },
+      [this] { Edit1->setText(QString::number(sky_->lowestSNR)); });
   sitemenu->addto(bar, about->menuAction());
 }
 
@@ -377,7 +382,8 @@ void TForm1::CheckBox1Click(bool checked) {
     SaveDialog1->selectFile(proposedfile("nmealog.txt"));
     if (SaveDialog1->exec() == QDialog::Accepted) {
       const QString path = chosenfile(SaveDialog1);
-      if (const Result created = log_.create(path.toStdString()); !created.ok) {
+      // A FIFO that nobody reads is refused at once: the window must not stop.
+      if (const Result created = log_.create(path.toStdString(), false); !created.ok) {
         logging = false;
         CheckBox1->setChecked(false);
         showerror(QString::fromStdString(created.message));
@@ -433,7 +439,8 @@ void TForm1::saveforresume() {
     const Result saved = zenitrax::saveforresume(*sky_, chosenfile(SaveDialog1).toStdString());
     if (!saved.ok) showerror(QString::fromStdString(saved.message));
   }
-  if (port_.portopen) Timer1->start();
+  // On again whatever the source (a port, gpsd, TCP); with none, its ticks read nothing.
+  Timer1->start();
 }
 
 void TForm1::loadtoresume() {

@@ -17,6 +17,7 @@
 #include "core/nmea/framing.h"
 #include "core/nmea/nmealog.h"
 #include "core/nmea/polldriver.h"
+#include "core/signals/signalsinks.h"
 #include "core/signals/signalsurvey.h"
 #include "core/siteview/skytracker.h"
 #include "core/sky/skystate.h"
@@ -129,6 +130,7 @@ private:
   // The survey and what feeds it.
   std::unique_ptr<SkyState> sky_;
   std::unique_ptr<SignalSurvey> signals_; // every system and band, beside the grids
+  SurveySink signalsink_;                 // hands each sentence's reading to signals_
   SkyTracker tracker_;                    // the satellites in view and their tracks
   FileLogSink log_;
   SentenceStream stream_;

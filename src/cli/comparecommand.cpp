@@ -81,7 +81,7 @@ int comparecommand(int argc, char **argv, int first) {
     sides.emplace_back(side);
     return true;
   };
-  if (!parseoptions("compare", table, argc, argv, first, addside)) return kExitUsage;
+  if (const Reading read = readoptions("compare", table, argc, argv, first, addside); !read.go) return read.status;
   if (sides.size() != 2 || out.empty()) {
     complain("compare needs BEFORE and AFTER (each a survey file, a resume file or an NMEA log) and --out FILE");
     return kExitUsage;

@@ -8,6 +8,7 @@
 #include "cli/siteproducts.h"
 #include "cli/surveyfiles.h"
 #include "core/horizon/horizonformats.h"
+#include "core/signals/signalreading.h"
 #include "core/sky/resumefile.h"
 
 namespace zenitrax::cli {
@@ -17,12 +18,12 @@ int horizoncommand(int argc, char **argv, int first) {
   std::string survey;
   std::string out;
   std::optional<HorizonFormat> format;
-  HorizonSite site;
+  HorizonSite position;
   const Option table[] = {
-      filename("--load-resume", loadresume), filename("--survey", survey),  filename("--out", out),
-      horizonformatoption(format),           latitudeoption(site.latitude), longitudeoption(site.longitude),
+      filename("--load-resume", loadresume), filename("--survey", survey),      filename("--out", out),
+      horizonformatoption(format),           latitudeoption(position.latitude), longitudeoption(position.longitude),
   };
-  if (!parseoptions("horizon", table, argc, argv, first)) return kExitUsage;
+  if (const Reading read = readoptions("horizon", table, argc, argv, first); !read.go) return read.status;
   if (const std::string conflict = surveyconflict(survey, loadresume); !conflict.empty()) {
     complain(conflict);
     return kExitUsage;
@@ -37,13 +38,13 @@ int horizoncommand(int argc, char **argv, int first) {
              "\"; or name the format with --format (" + horizonformatnames() + ")");
     return kExitUsage;
   }
-  if (site.latitude.has_value() != site.longitude.has_value()) {
+  if (position.latitude.has_value() != position.longitude.has_value()) {
     complain("give --latitude and --longitude together");
     return kExitUsage;
   }
   // A resume file keeps no position: only the options can give one. A
   // survey file keeps the receiver's, looked at once it is read.
-  if (const std::string refusal = horizonrefusal(*format, site); !refusal.empty() && survey.empty()) {
+  if (const std::string refusal = horizonrefusal(*format, position); !refusal.empty() && survey.empty()) {
     complain(refusal + ": give --latitude and --longitude");
     return kExitUsage;
   }
@@ -54,18 +55,23 @@ int horizoncommand(int argc, char **argv, int first) {
   if (!status.take(checkhorizonoutput(inputs, "--out", out, *format))) return status.code();
 
   auto sky = std::make_unique<SkyState>();
+  auto signals = std::make_unique<SignalSurvey>();
   if (survey.empty()) {
     if (!status.take(loadresumefile(*sky, loadresume))) return status.code();
   } else {
-    auto signals = std::make_unique<SignalSurvey>();
     if (!status.told(readsurveyfile(survey, *sky, *signals))) return status.code();
-    if (!site.latitude) site = surveysite(*sky);
-    if (const std::string refusal = horizonrefusal(*format, site); !refusal.empty()) {
+  }
+  // A survey file holds the signal-aware survey: its horizon, as replay gives it.
+  const auto settled = std::make_unique<SignalSurvey>(settledsurvey(*signals));
+  const SiteSurvey site{*sky, survey.empty() ? nullptr : settled.get()};
+  if (!survey.empty()) {
+    if (!position.latitude) position = surveysite(site);
+    if (const std::string refusal = horizonrefusal(*format, position); !refusal.empty()) {
       complain(refusal + ": the survey has no position; give --latitude and --longitude");
       return kExitUsage;
     }
   }
-  status.take(writehorizonfile(*sky, out, *format, site));
+  status.take(writehorizonfile(site, out, *format, position));
   return status.code();
 }
 

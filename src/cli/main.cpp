@@ -3,89 +3,14 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/usage.h"
+#include "core/io/brokenpipe.h"
 #include "version.h"
 
-namespace {
-
-constexpr const char *kUsage =
-    "usage: zenitrax-cli COMMAND [options]\n"
-    "       zenitrax-cli --help | --version\n"
-    "\n"
-    "commands:\n"
-    "  replay [options] LOG...   feed recorded NMEA logs (\"-\" for standard input)\n"
-    "                            through the survey and write its results\n"
-    "      --chunk BYTES         bytes per poll tick (default 4096)\n"
-    "      --load-resume FILE    continue the survey saved in FILE\n"
-    "      --survey FILE         continue the survey file FILE (made when missing)\n"
-    "                            and save it back; without LOGs only read it\n"
-    "      --lowest-snr N        lowest-SNR entry (1..49), applied after a load\n"
-    "      --save-resume FILE    save the survey for resuming\n"
-    "      --log FILE            write the accepted GSV, GLL and GGA sentences\n"
-    "      --summary             print counts, SNR bounds and position\n"
-    "      --coverage FILE       write the coverage picture (red marks included)\n"
-    "      --skyline FILE        write the skyline picture\n"
-    "      --interpolated FILE   complete the skyline and write it (360 x 91)\n"
-    "      --projection FILE     write the completed skyline as a round sky view\n"
-    "                            (200 x 200)\n"
-    "                            pictures are PNG for a FILE ending in .png, else BMP\n"
-    "      --palette             draw those two in colour instead of grey\n"
-    "      --horizon FILE        write the site's horizon: FILE.csv (a table of every\n"
-    "                            azimuth), FILE.hrz (azimuth altitude lines),\n"
-    "                            FILE.hpts, FILE.geojson or DIR/ (a Stellarium\n"
-    "                            landscape folder)\n"
-    "      --stats               print completeness, open sky and the worst sector\n"
-    "      --latitude DEG        the site's latitude for the completeness, when the\n"
-    "                            survey holds no position\n"
-    "  record (--com N | --port PATH) [options]\n"
-    "                            survey live from a receiver (4800 8N1) until\n"
-    "                            interrupted or --duration ends\n"
-    "      --com N=PATH          the device behind \"COM N\" (may be repeated)\n"
-    "      --load-resume FILE    continue the survey saved in FILE\n"
-    "      --survey FILE         continue the survey file FILE, saved at every\n"
-    "                            --autosave and on exit\n"
-    "      --save-resume FILE    save the survey on exit and every --autosave seconds\n"
-    "      --autosave SECONDS    default 600\n"
-    "      --log FILE            write the accepted GSV, GLL and GGA sentences\n"
-    "      --duration SECONDS    stop after this long\n"
-    "      --latitude DEG        the site's latitude for the completeness shown,\n"
-    "                            until the receiver gives a position\n"
-    "  ports [--com N=PATH]...   list COM 1 to COM 8, their devices and availability\n"
-    "  simulate [options]        write a synthetic receiver stream\n"
-    "      --hours H             length of the stream (default 24)\n"
-    "      --site NAME           rooftop (default; 48 N, GPS and GLONASS), harbour\n"
-    "                            (34 S, GPS, GLONASS and Galileo), garden or\n"
-    "                            clearing (sites with trees)\n"
-    "      --receiver KIND       single (default; L1, NMEA 3) or dual (GPS,\n"
-    "                            GLONASS, Galileo, BeiDou on L1 and L5, NMEA 4.11)\n"
-    "      --elevation-mask DEG  report no satellite below DEG degrees\n"
-    "      --moving              the antenna rides in a car\n"
-    "      --seed N              random seed (default 1)\n"
-    "      --output FILE         write to FILE instead of standard output\n"
-    "      --truth FILE          write the site's known horizon as CSV\n"
-    "      --pty                 serve it on a new pseudo-terminal instead, at the\n"
-    "                            pace of a serial line; prints the device path and\n"
-    "                            keeps the terminal open until interrupted\n"
-    "      --baud B              the pace of --pty (default 4800)\n"
-    "  horizon (--load-resume FILE | --survey FILE) --out FILE [options]\n"
-    "                            write the horizon of a saved survey\n"
-    "      --format F            csv, hrz, apcc, rtklib, stellarium, hpts or geojson\n"
-    "                            (default: as the name of --out says)\n"
-    "      --latitude DEG, --longitude DEG\n"
-    "                            the site's position, for stellarium and geojson\n"
-    "  report (--load-resume FILE | --survey FILE | LOG...) --out FILE\n"
-    "         [--latitude DEG]\n"
-    "                            write a one-file HTML site report\n"
-    "  compare BEFORE AFTER --out FILE.csv [--report FILE]\n"
-    "                            where the horizon changed between two surveys\n"
-    "                            (each a survey file, a resume file or an NMEA\n"
-    "                            log); the map of changed cells goes to FILE.png\n"
-    "      --report FILE         also a one-file HTML report of the changes\n";
-
-} // namespace
-
 int main(int argc, char **argv) {
+  (void)zenitrax::ignorebrokenpipes();
   if (argc < 2) {
-    std::fputs(kUsage, stderr);
+    std::fputs(zenitrax::cli::usage().c_str(), stderr);
     return zenitrax::cli::kExitUsage;
   }
   const std::string_view command = argv[1];
@@ -95,9 +20,13 @@ int main(int argc, char **argv) {
   if (command == "ports") return zenitrax::cli::portscommand(argc, argv, 2);
   if (command == "horizon") return zenitrax::cli::horizoncommand(argc, argv, 2);
   if (command == "report") return zenitrax::cli::reportcommand(argc, argv, 2);
+  if (command == "help" && argc > 2 && !zenitrax::cli::commandhelp(argv[2]).empty()) {
+    std::fputs(zenitrax::cli::commandhelp(argv[2]).c_str(), stdout);
+    return zenitrax::cli::kExitOk;
+  }
   if (command == "compare") return zenitrax::cli::comparecommand(argc, argv, 2);
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
+    std::fputs(zenitrax::cli::usage().c_str(), stdout);
     return zenitrax::cli::kExitOk;
   }
   if (command == "--version") {
@@ -105,6 +34,6 @@ int main(int argc, char **argv) {
     return zenitrax::cli::kExitOk;
   }
   zenitrax::cli::complain("unknown command \"" + std::string(command) + "\"");
-  std::fputs(kUsage, stderr);
+  std::fputs(zenitrax::cli::usage().c_str(), stderr);
   return zenitrax::cli::kExitUsage;
 }

@@ -5,26 +5,6 @@
 
 namespace zenitrax::cli {
 
-std::optional<long long> parsecount(std::string_view text) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
-}
-
-std::optional<double> parsereal(std::string_view text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::string formatbound(double value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc{} ? std::string(text, end) : std::string("?");
-}
-
 std::string latin1toutf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -38,16 +18,6 @@ std::string latin1toutf8(std::string_view text) {
     }
   }
   return out;
-}
-
-bool parsecommapping(std::string_view value, int &selected, std::map<int, std::string> &mapped) {
-  const std::size_t equals = value.find('=');
-  const auto number = parsecount(value.substr(0, equals));
-  if (!number || *number < 1 || *number > 8 || (equals != std::string_view::npos && equals + 1 == value.size()))
-    return false;
-  if (equals == std::string_view::npos) selected = static_cast<int>(*number);
-  else mapped[static_cast<int>(*number)] = std::string(value.substr(equals + 1));
-  return true;
 }
 
 void complain(const std::string &message) { std::fprintf(stderr, "zenitrax-cli: %s\n", message.c_str()); }

@@ -16,17 +16,8 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitIncomplete = 3; // the interpolation could not complete
 
-std::optional<long long> parsecount(std::string_view text); // decimal, >= 0
-std::optional<double> parsereal(std::string_view text);
-// The shortest decimal text of a bound: "0", "8760", "0.5".
-std::string formatbound(double value);
-
 // Survey texts are 8-bit (degree sign 0xB0); terminals and scripts read UTF-8.
 std::string latin1toutf8(std::string_view text);
-
-// "--com N" selects port N; "--com N=PATH" says which device port N is.
-// False for anything else, with nothing changed.
-bool parsecommapping(std::string_view value, int &selected, std::map<int, std::string> &mapped);
 
 // Prints "zenitrax-cli: message" to standard error.
 void complain(const std::string &message);

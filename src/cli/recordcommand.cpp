@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -15,14 +16,13 @@
 #include "cli/siteproducts.h"
 #include "cli/surveyfiles.h"
 #include "core/completeness/completionforecast.h"
-#include "core/completeness/streamtally.h"
 #include "core/nmea/framing.h"
 #include "core/nmea/nmealog.h"
 #include "core/nmea/polldriver.h"
-#include "serial/networksource.h"
+#include "core/signals/signalsinks.h"
+#include "core/signals/signalsurvey.h"
 #include "serial/porttable.h"
-#include "serial/serialport.h"
-#include "serial/serialsource.h"
+#include "serial/receiverconnection.h"
 #include "serial/sourceaddress.h"
 #include "serial/termioscomm.h"
 
@@ -35,6 +35,7 @@ struct RecordOptions {
   int com = 0;                       // selected port number, 0: none yet
   std::map<int, std::string> mapped; // --com N=PATH
   std::string port;                  // --port PATH
+  serial::LineSpeed speed;           // --baud
   std::string loadresume;
   std::string survey;
   std::string saveresume;
@@ -47,11 +48,13 @@ struct RecordOptions {
 // Seconds beyond this would overflow the clock's arithmetic (nanoseconds in 64 bits).
 constexpr long long kMaxAutosave = 365LL * 24 * 3600;
 
-std::optional<RecordOptions> parse(int argc, char **argv, int first) {
+std::optional<RecordOptions> parse(int argc, char **argv, int first, int &status) {
+  status = kExitUsage;
   RecordOptions options;
   const Option table[] = {
       comoption(options.com, options.mapped),
       filename("--port", options.port),
+      serial::speedoption(options.speed),
       filename("--load-resume", options.loadresume),
       filename("--survey", options.survey),
       filename("--save-resume", options.saveresume),
@@ -60,7 +63,10 @@ std::optional<RecordOptions> parse(int argc, char **argv, int first) {
       realnumber("--duration", "a number of seconds", 0.0, std::numeric_limits<double>::infinity(), options.duration),
       latitudeoption(options.latitude),
   };
-  if (!parseoptions("record", table, argc, argv, first)) return std::nullopt;
+  if (const Reading read = readoptions("record", table, argc, argv, first); !read.go) {
+    status = read.status;
+    return std::nullopt;
+  }
   if (options.com == 0 && options.port.empty()) {
     if (options.mapped.size() == 1) {
       options.com = options.mapped.begin()->first; // --com N=PATH alone picks N
@@ -89,18 +95,36 @@ void printstatus(const PollDriver &driver, const SentenceStream &stream, const S
                log.error().empty() ? "" : "  LOG STOPPED (write error)");
 }
 
+// "recorded 48213 characters, 512 sentences (1 with a bad checksum) from
+// COM 1 (/dev/ttyUSB0) in 60 s; survey saved to "site.skl"; log "log.txt"".
+std::string totals(const PollDriver &driver, const SentenceStream &stream, const std::string &source, double seconds,
+                   const RecordOptions &options, bool logfailed) {
+  const StreamCounters &counters = stream.counters();
+  std::string text = "recorded " + std::to_string(driver.totalcharacters()) + " characters, " +
+                     std::to_string(counters.sentences) + " sentences (" + std::to_string(counters.checksum_failures) +
+                     " with a bad checksum) from " + source + " in " + std::to_string(std::llround(seconds)) + " s; ";
+  text += options.saveresume.empty() ? "survey not saved (no --save-resume)"
+                                     : "survey saved to \"" + options.saveresume + "\"";
+  if (!options.log.empty()) text += "; log \"" + options.log + "\"" + (logfailed ? " (stopped at a write error)" : "");
+  return text;
+}
+
 } // namespace
 
 int recordcommand(int argc, char **argv, int first) {
-  const auto options = parse(argc, argv, first);
-  if (!options) return kExitUsage;
+  int ended = kExitOk;
+  const auto options = parse(argc, argv, first, ended);
+  if (!options) return ended;
 
   const serial::PortTable table = serial::PortTable::discover(options->mapped);
   const int portnumber = options->port.empty() ? options->com : 1;
   const std::string device = options->port.empty() ? table.path(portnumber) : options->port;
-  const std::string portname =
-      options->port.empty() ? serial::PortTable::name(portnumber) + " (" + (device.empty() ? "no device" : device) + ")"
-                            : device;
+  if (serial::isnetworkaddress(device)) {
+    if (const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(device); !address.ok) {
+      complain(address.message);
+      return kExitUsage;
+    }
+  }
 
   // Every check comes before any output is opened: a refused run leaves the
   // files of another run (or of yesterday) as they are.
@@ -117,56 +141,57 @@ int recordcommand(int argc, char **argv, int first) {
   auto sky = std::make_unique<SkyState>();
   auto signals = std::make_unique<SignalSurvey>();
   SurveyFile surveyfile;
-  if (!status.take(loadsurvey(*sky, options->loadresume))) return status.code();
+  if (!status.take(loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
+    return status.code();
   if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals))) return status.code();
 
-  const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(device);
-  if (!address.ok) {
-    complain(address.message);
-    return kExitUsage;
-  }
-  // A device path is a serial port with its port logic; an address a network source.
   serial::TermiosComm comm;
-  serial::SerialPort port(comm, [&device](int) { return device; });
-  port.comport = static_cast<std::uint8_t>(portnumber);
-  std::unique_ptr<serial::ByteSource> source;
-  if (address.value.kind == serial::SourceAddress::Kind::serialdevice)
-    source = std::make_unique<serial::SerialSource>(port);
-  else source = std::make_unique<serial::NetworkSource>(address.value);
-  if (const Result opened = source->open(); !opened.ok)
-    return status.fail("cannot open " + portname + ": " + opened.message);
+  serial::ReceiverConnection::Options connecting;
+  connecting.numbered = options->port.empty();
+  serial::ReceiverConnection receiver(
+      comm, [&device](int) { return device; }, connecting);
+  receiver.setspeed(options->speed);
+  if (!status.take(receiver.open(portnumber))) return status.code();
   FileLogSink log;
   if (!status.take(createlog(log, options->log))) {
-    source->close();
+    receiver.close();
     return status.code();
   }
 
   catchstopsignals();
   const auto start = Clock::now();
-  // The tally tells the status line which satellite systems arrive.
-  StreamTally tally(log.isopen() ? &log : nullptr);
-  SentenceStream stream(&tally);
+  // The signal-aware survey beside the grids tells the status line the
+  // completeness of every satellite system that arrives.
+  SurveySink signalsink(*signals);
+  SentenceStream stream(log.isopen() ? &log : nullptr, signalsink);
   PollDriver driver(*sky, stream);
   CompletionForecast forecast;
   auto completeness = [&]() {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return completenessstatus(*sky, sitelatitude(*sky, options->latitude), tally.systems(), forecast, seconds);
+    return completenessstatus(*signals, sitelatitude(SiteSurvey{*sky, signals.get()}, options->latitude), forecast,
+                              seconds);
   };
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   auto lastsave = start;
   auto laststatus = start;
-  auto lastreopen = start;
   auto lastflush = start;
-  bool lost = false;
   bool logfailed = false;
+  // A message goes on a line of its own, not into the status line.
+  auto tell = [&](const std::string &message) {
+    if (terminal) std::fputc('\n', stderr);
+    complain(message);
+  };
+  auto failed = [&](const std::string &message) {
+    if (terminal) std::fputc('\n', stderr);
+    status.fail(message);
+  };
 
   // The log reaches the disk every second, so a power cut or a kill loses
   // about a second of it; a failure is told at once and the survey goes on.
   auto flushlog = [&]() {
     if (!log.isopen() || logfailed || log.flush(true)) return;
     logfailed = true;
-    if (terminal) std::fputc('\n', stderr);
-    status.fail(log.error() + "; the log stops here, the survey goes on");
+    failed(log.error() + "; the log stops here, the survey goes on");
   };
   auto save = [&]() {
     flushlog();
@@ -180,23 +205,16 @@ int recordcommand(int argc, char **argv, int first) {
   };
   auto aftertick = [&]() {
     const auto now = Clock::now();
-    if (source->lost() && !lost) {
-      lost = true;
-      if (terminal) std::fputc('\n', stderr);
-      complain(portname + " stopped answering; the survey so far is kept; trying to reopen it");
+    for (const serial::ConnectionEvent &event : receiver.takeevents()) {
+      if (event.kind != serial::ConnectionEvent::Kind::lost) {
+        tell(event.text);
+        continue;
+      }
+      tell(event.text + "; the survey so far is kept; trying to reopen it");
       // The stream ended here: the sentence still waiting for the next "$"
       // counts now, and what the reopened source sends starts afresh.
       stream.finish(*sky);
-      source->close();
-      lastreopen = now;
       save();
-    }
-    if (lost && now - lastreopen >= std::chrono::seconds(5)) {
-      lastreopen = now;
-      if (source->open().ok) {
-        lost = false;
-        complain(portname + " reopened");
-      }
     }
     if (now - lastflush >= std::chrono::seconds(1)) {
       lastflush = now;
@@ -211,7 +229,7 @@ int recordcommand(int argc, char **argv, int first) {
       printstatus(driver, stream, *sky, log, completeness());
     }
   };
-  runpolling(driver, *source, keepgoing, aftertick);
+  runpolling(driver, receiver, keepgoing, aftertick);
 
   // What is left of the stream counts as a last sentence, as at the end of a replay.
   stream.finish(*sky);
@@ -219,10 +237,18 @@ int recordcommand(int argc, char **argv, int first) {
     printstatus(driver, stream, *sky, log, completeness());
     std::fputc('\n', stderr);
   }
-  source->close();
+  if (receiver.sentences() == 0) {
+    status.fail(receiver.silencemessage());
+  }
+  receiver.close();
   flushlog();
   if (const Result closed = log.close(); !logfailed) status.take(closed);
   save();
+  // Off a terminal nobody saw the status line: the totals, and where they went.
+  if (!terminal) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    complain(totals(driver, stream, receiver.name(), seconds, *options, logfailed));
+  }
   return status.code();
 }
 

@@ -11,13 +11,15 @@
 #include "cli/optiontable.h"
 #include "cli/siteproducts.h"
 #include "cli/surveyfiles.h"
-#include "core/completeness/streamtally.h"
 #include "core/display/palette.h"
 #include "core/display/skyimages.h"
 #include "core/interpolation/completeskyline.h"
 #include "core/interpolation/skyprojection.h"
 #include "core/nmea/framing.h"
 #include "core/nmea/nmealog.h"
+#include "core/signals/signalreading.h"
+#include "core/signals/signalsinks.h"
+#include "core/signals/signalsurvey.h"
 #include "core/sky/numbertext.h"
 #include "core/sky/skystate.h"
 #include "products/png/picturefile.h"
@@ -40,6 +42,7 @@ struct ReplayOptions {
   bool palette = false;
   std::string horizon;
   bool stats = false;
+  std::string layers;             // folder
   std::optional<double> latitude; // [deg]
   std::vector<std::string> inputs;
 };
@@ -47,7 +50,8 @@ struct ReplayOptions {
 // The largest tick: a tick is one poll of the receiver, never a whole file.
 constexpr long long kMaxChunk = 16LL << 20;
 
-std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
+std::optional<ReplayOptions> parse(int argc, char **argv, int first, int &status) {
+  status = kExitUsage;
   ReplayOptions options;
   const Option table[] = {
       wholenumber("--chunk", "a byte count", 1, kMaxChunk, options.chunk),
@@ -70,13 +74,17 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first) {
       flag("--palette", options.palette),
       horizonoption("--horizon", options.horizon),
       flag("--stats", options.stats),
+      filename("--layers", options.layers),
       latitudeoption(options.latitude),
   };
   const auto addinput = [&options](std::string_view input) {
     options.inputs.emplace_back(input);
     return true;
   };
-  if (!parseoptions("replay", table, argc, argv, first, addinput)) return std::nullopt;
+  if (const Reading read = readoptions("replay", table, argc, argv, first, addinput); !read.go) {
+    status = read.status;
+    return std::nullopt;
+  }
   // A survey file alone gives its products without reading anything more.
   if (options.inputs.empty() && options.survey.empty()) {
     complain("replay needs at least one LOG (\"-\" for standard input) or --survey FILE");
@@ -140,8 +148,9 @@ void printsummary(const SkyState &sky, const StreamCounters &counters) {
 } // namespace
 
 int replaycommand(int argc, char **argv, int first) {
-  const auto options = parse(argc, argv, first);
-  if (!options) return kExitUsage;
+  int ended = kExitOk;
+  const auto options = parse(argc, argv, first, ended);
+  if (!options) return ended;
 
   // Everything that can stop the run does so before the first sentence, and
   // before any output is touched.
@@ -167,7 +176,8 @@ int replaycommand(int argc, char **argv, int first) {
   auto sky = std::make_unique<SkyState>();
   auto signals = std::make_unique<SignalSurvey>();
   SurveyFile surveyfile;
-  if (!status.take(loadsurvey(*sky, options->loadresume))) return status.code();
+  if (!status.take(loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
+    return status.code();
   if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals))) return status.code();
   if (options->lowestsnr) {
     [[maybe_unused]] const bool applied = applylowestsnrentry(*sky, *options->lowestsnr);
@@ -176,14 +186,21 @@ int replaycommand(int argc, char **argv, int first) {
   FileLogSink log;
   if (!status.take(createlog(log, options->log))) return status.code();
 
-  // The statistics need to know which satellite systems were received: the
-  // tally reads the accepted sentences on their way to the log.
-  StreamTally tally(log.isopen() ? &log : nullptr);
-  SentenceStream stream(options->stats ? &tally : log.isopen() ? static_cast<LogSink *>(&log) : nullptr);
+  // The site products and the survey file read the signal-aware survey, fed
+  // from the same reading of each sentence as the grids; a plain replay does
+  // without it.
+  const bool siteproducts = options->stats || !options->horizon.empty() || !options->layers.empty();
+  const bool readsignals = siteproducts || !options->survey.empty();
+  // It is read on a thread of its own: a day's replay takes the grids and the
+  // signal layers on two cores side by side.
+  ThreadedSurveySink signalsink(*signals);
+  LogSink *const logsink = log.isopen() ? &log : nullptr;
+  SentenceStream stream = readsignals ? SentenceStream(logsink, signalsink) : SentenceStream(logsink);
   std::string_view tick;
   while (reader.next(tick, options->chunk)) stream.tick(*sky, tick); // up to a read error, if any
   if (!reader.error().empty()) status.fail(reader.error() + "; the survey keeps what was read before");
   stream.finish(*sky);
+  signalsink.drain();
 
   status.take(log.close());
   status.take(savesurvey(*sky, options->saveresume));
@@ -204,9 +221,13 @@ int replaycommand(int argc, char **argv, int first) {
           "interpolation refused: no unobserved cell has two observed neighbours, so the holes "
           "cannot be filled; survey longer and try again (interpolated pictures not written)");
   }
-  status.take(writehorizonfile(*sky, options->horizon));
+  std::unique_ptr<SignalSurvey> settled;
+  if (readsignals) settled = std::make_unique<SignalSurvey>(settledsurvey(*signals));
+  const SiteSurvey site{*sky, settled.get()};
+  status.take(writehorizonfile(site, options->horizon));
+  status.told(writelayerpictures(site, options->layers));
   if (options->summary) printsummary(*sky, stream.counters());
-  if (options->stats) printstats(*sky, sitelatitude(*sky, options->latitude), tally.systems());
+  if (options->stats) printstats(site, sitelatitude(site, options->latitude));
   // A summary that cannot be written (a full disk, a closed pipe) fails the run.
   const int code = std::fflush(stdout) == 0 ? status.code() : kExitFailure;
   if (incomplete && code == kExitOk) return kExitIncomplete;

@@ -9,8 +9,9 @@
 #include "cli/optiontable.h"
 #include "cli/siteproducts.h"
 #include "cli/surveyfiles.h"
-#include "core/completeness/streamtally.h"
 #include "core/nmea/framing.h"
+#include "core/signals/signalreading.h"
+#include "core/signals/signalsinks.h"
 #include "products/report/sitereport.h"
 
 namespace zenitrax::cli {
@@ -26,19 +27,23 @@ int reportcommand(int argc, char **argv, int first) {
   std::string loadresume;
   std::string survey;
   std::string out;
-  std::optional<double> latitude;
   std::vector<std::string> logs;
+  SiteReportInputs report;
   const Option table[] = {
       filename("--load-resume", loadresume),
       filename("--survey", survey),
       filename("--out", out),
-      latitudeoption(latitude),
+      latitudeoption(report.latitude),
+      textoption("--site-name", report.sitename),
+      textoption("--operator", report.operatorname),
+      textoption("--antenna", report.antenna),
+      textoption("--notes", report.notes),
   };
   const auto addlog = [&logs](std::string_view log) {
     logs.emplace_back(log);
     return true;
   };
-  if (!parseoptions("report", table, argc, argv, first, addlog)) return kExitUsage;
+  if (const Reading read = readoptions("report", table, argc, argv, first, addlog); !read.go) return read.status;
   if (const std::string conflict = surveyconflict(survey, loadresume); !conflict.empty()) {
     complain(conflict);
     return kExitUsage;
@@ -64,19 +69,20 @@ int reportcommand(int argc, char **argv, int first) {
   auto signals = std::make_unique<SignalSurvey>();
   if (!loadresume.empty() && !status.take(loadresumefile(*sky, loadresume))) return status.code();
   if (!survey.empty() && !status.told(readsurveyfile(survey, *sky, *signals))) return status.code();
-  StreamTally tally;
-  SentenceStream stream(&tally);
+  ThreadedSurveySink signalsink(*signals);
+  SentenceStream stream(nullptr, signalsink);
   std::string_view tick;
   while (reader.next(tick, kReportChunk)) stream.tick(*sky, tick); // up to a read error, if any
   if (!reader.error().empty()) status.fail(reader.error() + "; the report shows what was read before");
   stream.finish(*sky);
 
-  SiteReportInputs report;
-  report.source = loadresume.empty() ? survey : loadresume;
-  for (const std::string &log : logs) report.source += (report.source.empty() ? "" : ", ") + log;
-  report.latitude = latitude;
-  report.systems = tally.systems();
-  report.timespan = tally.timespan();
+  if (!loadresume.empty()) report.inputs.push_back(loadresume);
+  if (!survey.empty()) report.inputs.push_back(survey);
+  report.inputs.insert(report.inputs.end(), logs.begin(), logs.end());
+  signalsink.drain();
+  const auto settled = std::make_unique<SignalSurvey>(settledsurvey(*signals));
+  // A resume file alone keeps no signals: the grids speak.
+  if (!logs.empty() || !survey.empty()) report.signals = settled.get();
   status.take(writesitereport(*sky, report, out));
   return status.code();
 }

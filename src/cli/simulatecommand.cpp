@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -17,7 +16,6 @@
 #include "cli/optiontable.h"
 #include "cli/signals.h"
 #include "core/io/systemerror.h"
-#include "core/io/writeall.h"
 #include "core/simulation/receiversim.h"
 
 namespace zenitrax::cli {
@@ -25,7 +23,9 @@ namespace {
 
 // Serves the stream on a new pseudo-terminal at the pace of a serial line
 // (ten bit times a character), then keeps it open until interrupted so a
-// reader never sees the line drop.
+// reader never sees the line drop. The terminal never makes it wait: what a
+// slow reader (or none) leaves in the full terminal waits for the next tick,
+// so a stop signal is always seen within a tick.
 int servepty(const SimulationOptions &simulation, long long baud) {
   int master = -1;
   int slave = -1;
@@ -39,6 +39,12 @@ int servepty(const SimulationOptions &simulation, long long baud) {
     ::cfsetispeed(&settings, B4800);
     ::cfsetospeed(&settings, B4800);
     ::tcsetattr(slave, TCSANOW, &settings);
+  }
+  if (const int flags = ::fcntl(master, F_GETFL); flags < 0 || ::fcntl(master, F_SETFL, flags | O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(slave);
+    ::close(master);
+    return status.fail(systemerror("cannot prepare the pseudo-terminal", error));
   }
   const char *name = ::ttyname(slave);
   std::printf("%s\n", name != nullptr ? name : "?");
@@ -54,13 +60,13 @@ int servepty(const SimulationOptions &simulation, long long baud) {
     while (pending.size() < pertick && !simulator.done()) simulator.nextsecond(pending);
     const std::size_t size = std::min(pertick, pending.size());
     if (size > 0) {
-      // A stop signal ends a write that a reader nobody runs has blocked.
-      if (const WriteAll written = writeall(master, std::string_view(pending.data(), size), stoprequested);
-          written.error != 0) {
-        if (!stoprequested()) status.fail(systemerror("cannot write to the pseudo-terminal", written.error));
+      // The terminal does not block: a stop signal is seen even while nobody reads.
+      const ssize_t written = ::write(master, pending.data(), size);
+      if (written > 0) pending.erase(0, static_cast<std::size_t>(written));
+      if (written < 0 && errno != EAGAIN && errno != EINTR) {
+        status.fail(systemerror("cannot write to the pseudo-terminal", errno));
         break;
       }
-      pending.erase(0, size);
     }
     next += tick;
     std::this_thread::sleep_until(next);
@@ -92,7 +98,7 @@ int simulatecommand(int argc, char **argv, int first) {
       flag("--pty", pty),
       wholenumber("--baud", "a rate", 300, 4000000, baud),
   };
-  if (!parseoptions("simulate", table, argc, argv, first)) return kExitUsage;
+  if (const Reading read = readoptions("simulate", table, argc, argv, first); !read.go) return read.status;
 
   if (!truth.empty()) {
     // The site's known horizon, for scoring estimates made from the stream.

@@ -3,11 +3,23 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
+#include "cli/options.h"
 #include "core/completeness/completeness.h"
+#include "core/completeness/signalcompleteness.h"
 #include "core/completeness/siteposition.h"
-#include "core/horizon/horizonestimate.h"
+#include "core/display/layerimages.h"
+#include "core/horizon/horizonfiles.h"
+#include "core/horizon/horizonformats.h"
 #include "core/horizon/horizonsummary.h"
+#include "core/horizon/sitehorizon.h"
+#include "core/signals/signaltable.h"
+#include "core/signals/surveyassessment.h"
+#include "core/signals/surveyclock.h"
+#include "products/png/pngfile.h"
 
 namespace zenitrax::cli {
 namespace {
@@ -17,6 +29,29 @@ constexpr double kCompletenessGoal = 0.95;
 std::string percent(double share) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f %%", share * 100.0);
+  return text;
+}
+
+bool hassignals(const SiteSurvey &survey) { return survey.signals != nullptr && survey.signals->gsvsentences > 0; }
+
+SurveyCompleteness completenessof(const SiteSurvey &survey, double latitude) {
+  if (hassignals(survey)) return signalcompleteness(*survey.signals, latitude);
+  return surveycompleteness(survey.sky, latitude, {});
+}
+
+std::string completenesstext(const SiteSurvey &survey, const std::optional<double> &latitude) {
+  if (!latitude) return "unknown (no position yet: give --latitude)";
+  const SurveyCompleteness completeness = completenessof(survey, *latitude);
+  std::string text = percent(completeness.total) + " (";
+  for (std::size_t i = 0; i < completeness.systems.size(); ++i)
+    text += (i > 0 ? ", " : "") + std::string(constellationname(completeness.systems[i].constellation)) + " " +
+            percent(completeness.systems[i].share);
+  return text + (completeness.assumedgps ? " assumed)" : ")");
+}
+
+std::string coordinatetext(double value, char positive, char negative) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.6f %c", std::fabs(value), value < 0 ? negative : positive);
   return text;
 }
 
@@ -59,40 +94,44 @@ Result checkhorizonoutput(const InputFiles &inputs, std::string_view option, con
   return checkhorizonoutput(inputs, option, path, *format);
 }
 
-HorizonSite surveysite(const SkyState &sky) {
-  return {latitudefromtext(sky.latitudetext), longitudefromtext(sky.longitudetext)};
+HorizonSite surveysite(const SiteSurvey &survey) {
+  if (survey.signals != nullptr)
+    if (const auto position = siteposition(survey.signals->position)) return {position->latitude, position->longitude};
+  return {latitudefromtext(survey.sky.latitudetext), longitudefromtext(survey.sky.longitudetext)};
 }
 
-Result writehorizonfile(const SkyState &sky, const std::string &path, HorizonFormat format, const HorizonSite &site) {
-  return writehorizon(estimatehorizon(sky), path, format, site);
+std::optional<double> sitelatitude(const SiteSurvey &survey, const std::optional<double> &given) {
+  if (given) return given;
+  if (survey.signals != nullptr)
+    if (const auto position = siteposition(survey.signals->position)) return position->latitude;
+  return latitudefromtext(survey.sky.latitudetext);
 }
 
-Result writehorizonfile(const SkyState &sky, const std::string &path) {
+Result writehorizonfile(const SiteSurvey &survey, const std::string &path, HorizonFormat format,
+                        const HorizonSite &site) {
+  const SiteHorizon horizon = sitehorizon(survey.sky, survey.signals);
+  if (!hasestimate(horizon)) {
+    std::string why = "no direction of the sky could be estimated";
+    if (hassignals(survey)) {
+      const SurveyAssessment assessment = assesssurvey(*survey.signals);
+      if (assessment.kind != SurveyKind::site) why = assessmenttext(assessment);
+    }
+    return Result::failure("horizon not written to \"" + path + "\": " + why);
+  }
+  return writehorizon(horizon, path, format, site);
+}
+
+Result writehorizonfile(const SiteSurvey &survey, const std::string &path) {
   if (path.empty()) return {};
   const auto format = horizonformatfor(path);
   assert(format && "the option takes only paths that name a format");
-  return writehorizonfile(sky, path, *format, surveysite(sky));
+  return writehorizonfile(survey, path, *format, surveysite(survey));
 }
 
-std::optional<double> sitelatitude(const SkyState &sky, const std::optional<double> &given) {
-  return given ? given : latitudefromtext(sky.latitudetext);
-}
-
-std::string completenesstext(const SkyState &sky, const std::optional<double> &latitude,
-                             const ConstellationSet &systems) {
-  if (!latitude) return "unknown (no position yet: give --latitude)";
-  const SurveyCompleteness completeness = surveycompleteness(sky, *latitude, systems);
-  std::string text = percent(completeness.total) + " (";
-  for (std::size_t i = 0; i < completeness.systems.size(); ++i)
-    text += (i > 0 ? ", " : "") + std::string(constellationname(completeness.systems[i].constellation)) + " " +
-            percent(completeness.systems[i].share);
-  return text + (completeness.assumedgps ? " assumed)" : ")");
-}
-
-std::string completenessstatus(const SkyState &sky, const std::optional<double> &latitude,
-                               const ConstellationSet &systems, CompletionForecast &forecast, double seconds) {
+std::string completenessstatus(const SignalSurvey &signals, const std::optional<double> &latitude,
+                               CompletionForecast &forecast, double seconds) {
   if (!latitude) return "completeness: waiting for a position";
-  const double share = surveycompleteness(sky, *latitude, systems).total;
+  const double share = signalcompleteness(signals, *latitude).total;
   forecast.add(seconds, share);
   const CompletionForecast::Forecast until = forecast.until(kCompletenessGoal);
   std::string text = "completeness " + percent(share) + ", 95 % ";
@@ -105,18 +144,69 @@ std::string completenessstatus(const SkyState &sky, const std::optional<double> 
   return text + "in: measuring the rate";
 }
 
-void printstats(const SkyState &sky, const std::optional<double> &latitude, const ConstellationSet &systems) {
-  std::printf("completeness: %s\n", completenesstext(sky, latitude, systems).c_str());
+void printstats(const SiteSurvey &survey, const std::optional<double> &latitude) {
+  std::optional<SurveyAssessment> assessment;
+  if (hassignals(survey)) {
+    const SignalSurvey &signals = *survey.signals;
+    assessment = assesssurvey(signals);
+    const std::vector<SystemSummary> systems = systemsummaries(signals);
+    std::printf("satellites: %s\n", satellitestext(systems).c_str());
+    std::printf("signals: %s\n", signalstext(systems).c_str());
+    if (assessment->position)
+      std::printf("position: %s, %s (spread %s over %llu fixes)\n",
+                  coordinatetext(assessment->position->latitude, 'N', 'S').c_str(),
+                  coordinatetext(assessment->position->longitude, 'E', 'W').c_str(),
+                  distancetext(assessment->position->spread).c_str(),
+                  static_cast<unsigned long long>(assessment->position->fixes));
+    else std::printf("position: none\n");
+    if (signals.clock.started)
+      std::printf(
+          "time_span: %s to %s (%s of receiver time)\n", timetext(signals.clock.first, signals.clock.dated).c_str(),
+          timetext(signals.clock.last, signals.clock.dated).c_str(), durationtext(signals.clock.covered).c_str());
+    else std::printf("time_span: unknown\n");
+  } else {
+    std::printf("satellites: unknown (the grids alone keep no satellites)\n");
+    std::printf("signals: unknown\n");
+  }
+  std::printf("completeness: %s\n", completenesstext(survey, latitude).c_str());
   if (latitude) std::printf("completeness_latitude: %.4f\n", *latitude);
-  const HorizonSummary summary = summarisehorizon(estimatehorizon(sky));
+  const HorizonSummary summary = summarisehorizon(sitehorizon(survey.sky, survey.signals));
   std::printf("horizon: %d estimated, %d upper-bound, %d unknown\n", summary.estimated, summary.upperbound,
               summary.unknown);
+  std::string partial;
+  for (const Obstruction &run : summary.partial)
+    partial += (partial.empty() ? "" : ", ") + rangetext(run.range) + " deg up to " +
+               std::to_string(static_cast<int>(std::ceil(run.highest - 1e-9))) + " deg";
+  std::printf("partial: %s\n", partial.empty() ? "none" : partial.c_str());
   std::printf("open_sky: %s\n", summary.openskyshare ? percent(*summary.openskyshare).c_str() : "unknown");
   if (summary.worst)
     std::printf("worst_sector: %s deg, blocked up to %.1f deg\n", rangetext(summary.worst->range).c_str(),
                 summary.worst->highest);
   else std::printf("worst_sector: none\n");
-  std::printf("verdict: %s\n", verdicttext(summary).c_str());
+  if (assessment && assessment->kind != SurveyKind::site)
+    std::printf("verdict: %s\n", assessmenttext(*assessment).c_str());
+  else std::printf("verdict: %s\n", verdicttext(summary).c_str());
+}
+
+bool writelayerpictures(const SiteSurvey &survey, const std::string &folder) {
+  if (folder.empty()) return true;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    complain("cannot create the folder \"" + folder + "\": " + error.message());
+    return false;
+  }
+  const auto empty = std::make_unique<SignalSurvey>();
+  const SignalSurvey &signals = survey.signals != nullptr ? *survey.signals : *empty;
+  const SiteHorizon horizon = sitehorizon(survey.sky, survey.signals);
+  for (const LayerPicture &picture : drawlayerpictures(signals, horizon)) {
+    const std::string path = (std::filesystem::path(folder) / picture.filename).string();
+    if (const Result written = writepng(picture.image, path); !written.ok) {
+      complain(written.message);
+      return false;
+    }
+  }
+  return true;
 }
 
 } // namespace zenitrax::cli

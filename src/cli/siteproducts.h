@@ -1,7 +1,7 @@
 #pragma once
-// The site products as the commands offer them: the horizon file, the
-// completeness and horizon figures of --stats, and the completeness of the
-// record status line.
+// The site products as the commands offer them: the horizon file, the lines
+// of --stats, the layer pictures, and the completeness of the record status
+// line.
 
 #include <optional>
 #include <string>
@@ -10,11 +10,19 @@
 #include "cli/optiontable.h"
 #include "cli/surveyfiles.h"
 #include "core/completeness/completionforecast.h"
-#include "core/completeness/constellation.h"
 #include "core/horizon/horizonformats.h"
+#include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
 
 namespace zenitrax::cli {
+
+// What the site products are made from: the grids and, where a stream was
+// read, the signal-aware survey (settled: see settledsurvey). Without it
+// (a resume file alone) the products come from the grids.
+struct SiteSurvey {
+  const SkyState &sky;
+  const SignalSurvey *signals = nullptr;
+};
 
 // --latitude DEG, -90 to 90.
 Option latitudeoption(std::optional<double> &target);
@@ -32,27 +40,31 @@ Result checkhorizonoutput(const InputFiles &inputs, std::string_view option, con
 // The same for a path that names its format (or is empty: no output).
 Result checkhorizonoutput(const InputFiles &inputs, std::string_view option, const std::string &path);
 
-// The site as the survey's own position gives it.
-HorizonSite surveysite(const SkyState &sky);
+// The site as the survey's own position gives it: the median of its fixes,
+// else the last GLL position.
+HorizonSite surveysite(const SiteSurvey &survey);
 
-// Estimates the horizon and writes it where asked.
-Result writehorizonfile(const SkyState &sky, const std::string &path, HorizonFormat format, const HorizonSite &site);
+// Estimates the horizon and writes it where asked. Refuses (nothing written)
+// when no azimuth could be estimated.
+Result writehorizonfile(const SiteSurvey &survey, const std::string &path, HorizonFormat format,
+                        const HorizonSite &site);
 // The same in the format the path names, for the survey's own position.
-Result writehorizonfile(const SkyState &sky, const std::string &path);
+Result writehorizonfile(const SiteSurvey &survey, const std::string &path);
 
-// The latitude to reckon completeness with: the option's, else the position's.
-std::optional<double> sitelatitude(const SkyState &sky, const std::optional<double> &given);
-
-// "23.4 % (GPS 23.4 %, Galileo 22.0 %)", or why it is unknown.
-std::string completenesstext(const SkyState &sky, const std::optional<double> &latitude,
-                             const ConstellationSet &systems);
+// The latitude to reckon completeness with: the option's, else the median
+// of the position fixes, else the last GLL position.
+std::optional<double> sitelatitude(const SiteSurvey &survey, const std::optional<double> &given);
 
 // "completeness 23.4 %, 95 % in 5 h 20 min" for the status line, the share
-// also fed to the forecast at this time [s].
-std::string completenessstatus(const SkyState &sky, const std::optional<double> &latitude,
-                               const ConstellationSet &systems, CompletionForecast &forecast, double seconds);
+// also fed to the forecast at this time [s]. Takes the survey as it stands.
+std::string completenessstatus(const SignalSurvey &signals, const std::optional<double> &latitude,
+                               CompletionForecast &forecast, double seconds);
 
 // The lines of --stats on standard output.
-void printstats(const SkyState &sky, const std::optional<double> &latitude, const ConstellationSet &systems);
+void printstats(const SiteSurvey &survey, const std::optional<double> &latitude);
+
+// --layers DIR: the PNG maps of every layer and the obstruction map; false
+// after complaining.
+bool writelayerpictures(const SiteSurvey &survey, const std::string &folder);
 
 } // namespace zenitrax::cli

@@ -35,12 +35,22 @@ Result checkoutput(const InputFiles &inputs, std::string_view option, const std:
   return {};
 }
 
-Result loadsurvey(SkyState &sky, const std::string &loadresume) {
+Result loadsurvey(SkyState &sky, const std::string &loadresume, bool savedback) {
   if (loadresume.empty()) return {};
   const LoadResult loaded = loadtoresume(sky, loadresume);
   if (loaded.outcome == LoadOutcome::unreadable) return loaded;
+  if (loaded.outcome == LoadOutcome::wrongsize && savedback)
+    return Result::failure(loaded.message +
+                           "; --save-resume would replace it, so nothing is done (the file is left as it is)");
   if (loaded.outcome == LoadOutcome::wrongsize) complain(loaded.message + "; survey starts empty");
   return {};
+}
+
+bool savesback(const std::string &loadresume, const std::string &saveresume) {
+  if (loadresume.empty() || saveresume.empty()) return false;
+  InputFiles loaded;
+  loaded.add("--load-resume", loadresume);
+  return !loaded.match(saveresume).empty();
 }
 
 Result loadresumefile(SkyState &sky, const std::string &path) { return loadtoresume(sky, path); }

@@ -45,8 +45,13 @@ enum class OutputKind {
 Result checkoutput(const InputFiles &inputs, std::string_view option, const std::string &path, OutputKind kind);
 
 // Loads the resume file where asked; fails when it cannot be read. A file of
-// the wrong size is no resume file: warned about, and the survey starts empty.
-Result loadsurvey(SkyState &sky, const std::string &loadresume);
+// the wrong size is no resume file: warned about, and the survey starts empty;
+// unless the run would save over it (savedback), which would destroy the
+// survey the user meant to continue: then it is refused.
+Result loadsurvey(SkyState &sky, const std::string &loadresume, bool savedback = false);
+
+// Whether saveresume names the file loadresume is (however either is spelt).
+bool savesback(const std::string &loadresume, const std::string &saveresume);
 
 // Loads a resume file that a command cannot do without: a file of the wrong
 // size is refused like an unreadable one.

@@ -13,49 +13,10 @@
 #include <unistd.h>
 
 #include "core/io/systemerror.h"
+#include "serial/tcpconnect.h"
 
 namespace zenitrax::serial {
 namespace {
-
-// Connects without blocking longer than the timeout. The value is the socket.
-ValueResult<int> connectto(const SourceAddress &address, std::chrono::milliseconds timeout) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo *found = nullptr;
-  if (const int problem = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found); problem != 0) {
-    return {Result::failure("cannot find " + address.host + ": " + ::gai_strerror(problem)), -1};
-  }
-  int fd = -1;
-  std::string error = "cannot connect to " + address.text;
-  for (addrinfo *candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
-    fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, candidate->ai_protocol);
-    if (fd < 0) continue;
-    int result = ::connect(fd, candidate->ai_addr, candidate->ai_addrlen);
-    if (result != 0 && errno == EINPROGRESS) {
-      pollfd state{fd, POLLOUT, 0};
-      const int ready = ::poll(&state, 1, static_cast<int>(timeout.count()));
-      int failure = 0;
-      socklen_t length = sizeof failure;
-      if (ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) == 0) {
-        errno = failure;
-        result = failure == 0 ? 0 : -1;
-      } else {
-        errno = ready == 0 ? ETIMEDOUT : errno;
-        result = -1;
-      }
-    }
-    if (result == 0) break;
-    error = systemerror("cannot connect to " + address.text, errno);
-    ::close(fd);
-    fd = -1;
-  }
-  ::freeaddrinfo(found);
-  if (fd < 0) return {Result::failure(error), -1};
-  ValueResult<int> connected;
-  connected.value = fd;
-  return connected;
-}
 
 bool sendall(int fd, const std::string &text) {
   std::size_t done = 0;
@@ -102,15 +63,30 @@ std::string NetworkSource::watchcommand(const std::string &device) {
 
 Result NetworkSource::open() {
   close();
+  const TcpConnected connected = connectnow(address_, kConnectTimeout);
+  if (connected.fd < 0) return Result::failure(connected.problem);
+  return attach(connected.fd);
+}
+
+Result NetworkSource::attach(int fd) {
+  close();
   lost_ = false;
   filter_.reset();
-  const ValueResult<int> connected = connectto(address_, kConnectTimeout);
-  if (!connected.ok) return connected;
-  fd_ = connected.value;
+  fd_ = fd;
+  // A peer that vanishes without a word (no power, out of radio range) is
+  // noticed after about 40 s of unanswered probes, not the kernel's 2 hours.
   const int on = 1;
+  const int idle = 20;    // [s] without traffic before the first probe
+  const int interval = 5; // [s] between probes
+  const int count = 4;
+  const unsigned int unacknowledged = 40000; // [ms] for what we send (gpsd's WATCH)
   (void)::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
   if (address_.kind == SourceAddress::Kind::gpsd && !sendall(fd_, watchcommand(address_.device))) {
-    const Result failed = Result::failure(systemerror("cannot ask " + address_.text + " for its sentences", errno));
+    const Result failed = Result::failure(systemerror("gpsd does not take its watch request", errno));
     close();
     return failed;
   }
@@ -149,9 +125,10 @@ std::uint32_t NetworkSource::readcom(std::string &text) {
 }
 
 Result NetworkSource::reachable(const SourceAddress &address) {
-  const ValueResult<int> connected = connectto(address, std::chrono::milliseconds(1000));
-  if (connected.ok) ::close(connected.value);
-  return connected;
+  const TcpConnected connected = connectnow(address, std::chrono::milliseconds(1000));
+  if (connected.fd < 0) return Result::failure(connected.problem);
+  ::close(connected.fd);
+  return {};
 }
 
 } // namespace zenitrax::serial

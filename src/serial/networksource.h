@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/io/result.h"
 #include "serial/bytesource.h"
 #include "serial/gpsdfilter.h"
 #include "serial/sourceaddress.h"
@@ -25,6 +26,9 @@ public:
   NetworkSource &operator=(const NetworkSource &) = delete;
 
   Result open() override;
+  // Takes over a socket that connectnow or a BackgroundConnect made for the
+  // address: watches the peer's health and asks gpsd for its sentences.
+  Result attach(int fd);
   void close() override;
   bool isopen() const override { return fd_ >= 0; }
   bool lost() const override { return lost_; }

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "serial/deviceholders.h"
 
 namespace zenitrax::serial {
 namespace {
@@ -85,9 +88,27 @@ std::string permissionadvice(const DeviceAccess &access) {
          "; ask the administrator for read and write access to it";
 }
 
-std::string openfailure(const std::string &device, int error) {
-  if (permissiondenied(error)) return permissionadvice(deviceaccess(device));
-  return "it is missing or in use";
+OpenRefusal refusalof(const std::string &device, int error, const std::string &procroot) {
+  if (permissiondenied(error)) {
+    std::string advice = permissionadvice(deviceaccess(device));
+    return {"no permission", advice, advice};
+  }
+  switch (error) {
+  case ENOENT:
+  case ENODEV:
+  case ENXIO: return {"missing", "the device is missing (is the receiver plugged in?)", ""};
+  case ENOTTY: return {"not a serial device", "it is not a serial device", ""};
+  case EBUSY:
+  case EWOULDBLOCK: {
+    // Exclusive use: our lock or the terminal's exclusive mode, taken by another program.
+    const std::string holders = describeholders(deviceholders(device, procroot));
+    if (holders.empty()) return {"busy", "busy: another program has it for exclusive use", ""};
+    return {"in use by " + holders, "busy: in use by " + holders, ""};
+  }
+  default: return {std::strerror(error), std::strerror(error), ""};
+  }
 }
+
+std::string openfailure(const std::string &device, int error) { return refusalof(device, error).reason; }
 
 } // namespace zenitrax::serial

@@ -29,8 +29,19 @@ DeviceAccess deviceaccess(const std::string &device);
 // or a new login, or whom to ask.
 std::string permissionadvice(const DeviceAccess &access);
 
-// Why device could not be opened after a failed open with the given errno
-// value: the permission advice, else "it is missing or in use".
+// Why a device could not be opened, in the user's terms.
+struct OpenRefusal {
+  std::string words;  // for a list of ports: "missing", "no permission", "busy",
+                      // "in use by gpsd (PID 812)", "not a serial device"
+  std::string reason; // for a message after "cannot open DEVICE: "
+  std::string advice; // the permission advice when that was the cause, else ""
+};
+
+// The refusal after a failed open with the given errno value. A busy device
+// names the programs that hold it, where procroot shows them.
+OpenRefusal refusalof(const std::string &device, int error, const std::string &procroot = "/proc");
+
+// The reason alone.
 std::string openfailure(const std::string &device, int error);
 
 } // namespace zenitrax::serial

@@ -59,6 +59,14 @@ bool SerialPort::SetBaudRate(std::uint8_t row) {
   return api_.setcommstate(comhandle, comdcb);
 }
 
+bool SerialPort::SetLineSpeed(std::uint32_t baud) {
+  if (!api_.getcommstate(comhandle, comdcb)) return false;
+  comdcb.BaudRate = baud;
+  const bool applied = api_.setcommstate(comhandle, comdcb);
+  (void)api_.purgecomm(comhandle, PURGE_RXABORT | PURGE_RXCLEAR);
+  return applied;
+}
+
 void SerialPort::InitOverlapped(Overlapped &record) {
   // Each open makes a new event; the one of the earlier open is released.
   if (record.hEvent != 0 && record.hEvent != kInvalidHandle) api_.closeevent(record.hEvent);

@@ -63,6 +63,9 @@ public:
   bool ComAvailable(std::uint8_t port);
   bool OpenCOM(std::uint8_t port);
   bool SetBaudRate(std::uint8_t row); // row 1..10 of linesettings
+  // Another speed [bit/s] for the open port, the other line settings kept;
+  // what arrived at the old speed is dropped. Whether the device took it.
+  bool SetLineSpeed(std::uint32_t baud);
   void InitOverlapped(Overlapped &record);
   void closecom();
   std::uint32_t readcom(std::string &text) override;

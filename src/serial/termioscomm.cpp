@@ -17,7 +17,7 @@
 namespace zenitrax::serial {
 namespace {
 
-constexpr std::array<std::pair<std::uint32_t, speed_t>, 12> kSpeeds{{{300, B300},
+constexpr std::array<std::pair<std::uint32_t, speed_t>, 13> kSpeeds{{{300, B300},
                                                                      {600, B600},
                                                                      {1200, B1200},
                                                                      {2400, B2400},
@@ -28,7 +28,8 @@ constexpr std::array<std::pair<std::uint32_t, speed_t>, 12> kSpeeds{{{300, B300}
                                                                      {57600, B57600},
                                                                      {115200, B115200},
                                                                      {230400, B230400},
-                                                                     {460800, B460800}}};
+                                                                     {460800, B460800},
+                                                                     {921600, B921600}}};
 
 std::uint32_t baudof(speed_t speed) {
   for (const auto &[baud, code] : kSpeeds)

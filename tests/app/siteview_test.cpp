@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
 #include <thread>
@@ -11,7 +12,9 @@
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonformats.h"
 #include "core/nmea/framing.h"
+#include "core/signals/signalsinks.h"
 #include "core/simulation/receiversim.h"
+#include "products/surveyfile/surveyfile.h"
 #include "support/files.h"
 #include "windowfixture.h"
 
@@ -125,6 +128,60 @@ TEST_F(SiteViewTest, SaveHorizonWritesEveryFormatByFilterOrExtension) {
       EXPECT_EQ(testsupport::readbytes(shown), testsupport::readbytes(horizonoutputs(row.format, mine)[i])) << shown;
     }
   }
+}
+
+TEST_F(SiteViewTest, SaveAndLoadSurveyThroughTheSiteMenu) {
+  PtyPair receiver;
+  WindowSettings s = settings();
+  s.commap[1] = receiver.device();
+  {
+    WindowUnderTest w(s);
+    const std::string bytes = simulatelog({0.05, 2}) + "$";
+    feed(w, receiver, bytes);
+    // The stream feeds the signal-aware survey too, as replay does.
+    auto replayed = std::make_unique<SignalSurvey>();
+    {
+      auto sky = std::make_unique<SkyState>();
+      SurveySink sink(*replayed);
+      SentenceStream replay(nullptr, sink);
+      replay.tick(*sky, bytes);
+    }
+    EXPECT_GT(w.form->signalsurvey().gsvsentences, 0u);
+    EXPECT_EQ(w.form->signalsurvey().gsvsentences, replayed->gsvsentences);
+    EXPECT_EQ(w.form->signalsurvey().layers.size(), replayed->layers.size());
+    EXPECT_EQ(w.form->signalsurvey().combined.inview, replayed->combined.inview);
+    choosefile(survey.file("monday"), [&](QFileDialog *dialog) {
+      EXPECT_EQ(dialog->objectName(), "SiteDialog1");
+      EXPECT_EQ(dialog->selectedFiles().value(0).toStdString(), survey.file("survey.zsv"));
+    });
+    w.trigger("savesurvey1");
+    auto stored = std::make_unique<SkyState>();
+    auto storedsignals = std::make_unique<SignalSurvey>();
+    ASSERT_TRUE(loadsurveyfile(survey.file("monday.zsv"), *stored, *storedsignals).ok);
+    EXPECT_EQ(stored->coveragearray, w.form->sky().coveragearray);
+    EXPECT_EQ(stored->SNRarray, w.form->sky().SNRarray);
+    EXPECT_EQ(stored->lowestSNR, w.form->sky().lowestSNR);
+  }
+
+  // A fresh window continues it: grids, bounds and the entry field follow the file.
+  WindowUnderTest w(settings());
+  choosefile(survey.file("monday.zsv"));
+  w.trigger("loadsurvey1");
+  auto stored = std::make_unique<SkyState>();
+  auto storedsignals = std::make_unique<SignalSurvey>();
+  ASSERT_TRUE(loadsurveyfile(survey.file("monday.zsv"), *stored, *storedsignals).ok);
+  EXPECT_EQ(w.form->sky().coveragearray, stored->coveragearray);
+  EXPECT_EQ(w.form->sky().highestSNR, stored->highestSNR);
+  EXPECT_EQ(w.control<QLineEdit>("Edit1")->text(), QString::number(stored->lowestSNR));
+
+  // A file that is no survey file is refused with a message and changes nothing.
+  ASSERT_TRUE(testsupport::writetext(survey.file("notes.zsv"), "not a survey"));
+  QString reported;
+  choosefile(survey.file("notes.zsv"));
+  whenmessage([&](const QString &text) { reported = text; });
+  w.trigger("loadsurvey1");
+  EXPECT_FALSE(reported.isEmpty());
+  EXPECT_EQ(w.form->sky().coveragearray, stored->coveragearray);
 }
 
 } // namespace

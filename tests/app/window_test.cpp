@@ -493,5 +493,23 @@ TEST_F(Window, PortBoxWithANetworkSource) {
   EXPECT_EQ(w.form->sky().coveragearray[cellindex(40, 83)], 1) << "the survey goes on from memory";
 }
 
+TEST_F(Window, ReadingGoesOnAfterASaveWithATcpSource) {
+  testsupport::LoopbackListener listener;
+  ASSERT_TRUE(listener.ok());
+  WindowSettings s = settings();
+  s.commap[1] = listener.address();
+  WindowUnderTest w(s);
+  ASSERT_TRUE(w.control<QTimer>("Timer1")->isActive());
+  const int peer = listener.accept();
+  ASSERT_GE(peer, 0);
+  choosefile(survey.file("tcp.skl"));
+  w.trigger("savecoveragearray1");
+  EXPECT_TRUE(w.control<QTimer>("Timer1")->isActive()) << "reading goes on after the save";
+  const std::string stream = sentence("GPGSV,1,1,01,05,40,083,46") + "$";
+  ASSERT_EQ(::send(peer, stream.data(), stream.size(), MSG_NOSIGNAL), static_cast<ssize_t>(stream.size()));
+  EXPECT_TRUE(waitfor([&] { return w.form->sky().coveragearray[cellindex(40, 83)] == 1; }));
+  ::close(peer);
+}
+
 } // namespace
 } // namespace zenitrax::app::windowtests

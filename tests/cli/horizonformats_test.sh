@@ -41,9 +41,12 @@ check $? "no format overwrites the survey it reads"
 # replay picks the format by extension.
 "$cli" replay --horizon "$work/r.geojson" "$work/day.nmea" && grep -q '"Point", "coordinates": \[11\.5' "$work/r.geojson"
 check $? "replay --horizon FILE.geojson, the position from the log"
-"$cli" replay --horizon "$work/r.hpts" "$work/day.nmea" && cmp -s "$work/r.hpts" "$work/points"
-check $? "replay --horizon FILE.hpts equals the horizon command's"
-head -n 2000 "$work/day.nmea" | grep -v GLL >"$work/nopos.nmea"
+: >"$work/empty.nmea"
+"$cli" replay --load-resume "$work/day.skl" --horizon "$work/r.hpts" "$work/empty.nmea" &&
+  cmp -s "$work/r.hpts" "$work/points"
+check $? "replay --horizon FILE.hpts equals the horizon command's from the same resume file"
+# RMC, GGA and GLL each give a position: a log without all three has none.
+grep -v -e GLL -e GGA -e RMC "$work/day.nmea" >"$work/nopos.nmea"
 "$cli" replay --horizon "$work/n.geojson" "$work/nopos.nmea" 2>"$work/err.txt"
 [ $? -eq 1 ] && grep -q 'position' "$work/err.txt" && [ ! -e "$work/n.geojson" ]
 check $? "replay of a log without a position cannot write GeoJSON"

@@ -48,13 +48,30 @@ check $? "an unknown receiver is a usage error"
 check $? "replay --stats exits 0"
 head -n "$(wc -l <"$work/summary.txt")" "$work/stats.txt" | cmp -s - "$work/summary.txt"
 check $? "the summary is unchanged by --stats"
-grep -q '^completeness: [0-9.]* % (GPS [0-9.]* %)$' "$work/stats.txt" &&
+grep -q '^satellites: GPS [0-9]*, GLONASS [0-9]*$' "$work/stats.txt" &&
+  grep -q '^signals: GPS unspecified; GLONASS unspecified$' "$work/stats.txt" &&
+  grep -q '^position: 48.1173[0-9]* N, 11.5166[0-9]* E (spread [0-9]* m over [0-9]* fixes)$' "$work/stats.txt" &&
+  grep -q '^completeness: [0-9.]* % (GPS [0-9.]* %, GLONASS [0-9.]* %)$' "$work/stats.txt" &&
   grep -q '^horizon: [0-9]* estimated, [0-9]* upper-bound, [0-9]* unknown$' "$work/stats.txt" &&
   grep -q '^open_sky: [0-9.]* %$' "$work/stats.txt" && grep -q '^worst_sector: ' "$work/stats.txt" &&
   grep -q '^verdict: Open sky above' "$work/stats.txt"
-check $? "--stats prints completeness, horizon, open sky, worst sector and verdict"
-[ "$(head -n 1 "$work/h.csv")" = "azimuth,horizon,status,reports" ] && [ "$(wc -l <"$work/h.csv")" = 361 ]
+check $? "--stats prints satellites, signals, position, completeness, horizon, open sky, worst sector and verdict"
+[ "$(head -n 1 "$work/h.csv")" = "azimuth,horizon,status,reports,partial_to" ] && [ "$(wc -l <"$work/h.csv")" = 361 ]
 check $? "--horizon FILE.csv writes the table"
+
+# Layer maps: every layer's tracked share and mean C/N0, and the obstruction map.
+"$cli" replay --layers "$work/layers" "$work/day.nmea" &&
+  for f in all-tracked all-cn0 gps-unspecified-tracked glonass-unspecified-cn0 obstruction; do
+    [ "$(head -c 8 "$work/layers/$f.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || exit 1
+  done
+check $? "--layers DIR writes a PNG per layer and the obstruction map"
+
+# A few seconds are no site survey.
+head -n 300 "$work/day.nmea" >"$work/short.nmea"
+"$cli" replay --stats --horizon "$work/short.csv" "$work/short.nmea" >"$work/shortstats.txt" 2>"$work/err.txt"
+[ $? -eq 1 ] && grep -q '^verdict: Not enough yet: [0-9]* s of receiver time' "$work/shortstats.txt" &&
+  [ ! -e "$work/short.csv" ] && grep -q 'horizon not written' "$work/err.txt"
+check $? "a short survey: not enough yet, and no horizon file"
 
 # A resume file has no position: --latitude supplies it.
 "$cli" replay --save-resume "$work/day.skl" "$work/day.nmea"
@@ -81,9 +98,11 @@ check $? "every picture option writes PNG for .png"
 "$cli" replay --coverage "$work/c.bmp" "$work/day.nmea" && [ "$(head -c 2 "$work/c.bmp")" = BM ]
 check $? "BMP stays the default"
 
-# The horizon command, every format.
-"$cli" horizon --load-resume "$work/day.skl" --out "$work/h2.csv" && cmp -s "$work/h.csv" "$work/h2.csv"
-check $? "horizon command gives replay's table"
+# The horizon command, every format. A resume file holds the grids alone:
+# replay gives the same table from it.
+"$cli" replay --load-resume "$work/day.skl" --horizon "$work/h1.csv" "$work/empty.nmea" &&
+  "$cli" horizon --load-resume "$work/day.skl" --out "$work/h2.csv" && cmp -s "$work/h1.csv" "$work/h2.csv"
+check $? "horizon command gives replay's table from the same resume file"
 "$cli" horizon --load-resume "$work/day.skl" --out "$work/h.hrz" &&
   [ "$(grep -vc '^#' "$work/h.hrz")" = 360 ] && head -n 1 "$work/h.hrz" | grep -q '^#'
 check $? "horizon .hrz: a comment, then 360 lines"
@@ -96,6 +115,10 @@ check $? "a landscape from a log carries its position"
 "$cli" horizon --load-resume "$work/day.skl" --out "$work/h.txt" 2>"$work/err.txt"
 [ $? -eq 2 ] && grep -q '\.hrz' "$work/err.txt"
 check $? "an unknown horizon format is a usage error"
+"$cli" replay --save-resume "$work/nothing.skl" "$work/empty.nmea" &&
+  "$cli" horizon --load-resume "$work/nothing.skl" --out "$work/nothing.csv" 2>"$work/err.txt"
+[ $? -eq 1 ] && [ ! -e "$work/nothing.csv" ] && grep -q 'no direction of the sky could be estimated' "$work/err.txt"
+check $? "nothing to estimate: said so, exit 1, no flat horizon written"
 head -c 1000 "$work/day.skl" >"$work/short.skl"
 "$cli" horizon --load-resume "$work/short.skl" --out "$work/never.csv" 2>"$work/err.txt"
 [ $? -eq 1 ] && [ ! -e "$work/never.csv" ] && [ -s "$work/err.txt" ]
@@ -120,8 +143,14 @@ check $? "most directions are estimated despite the mixed bases ($estimated)"
 # The report, from a resume file and from a log.
 "$cli" report --load-resume "$work/day.skl" --out "$work/r1.html" && head -n 1 "$work/r1.html" | grep -q '^<!DOCTYPE html>$'
 check $? "report from a resume file"
-"$cli" report --out "$work/r2.html" "$work/day.nmea" && grep -q 'UTC, 6 h 0 min of receiver time' "$work/r2.html"
-check $? "report from a log shows its time span"
+"$cli" report --out "$work/r2.html" "$work/day.nmea" && grep -q '>6 h 0 min of receiver time<' "$work/r2.html" &&
+  grep -q '2026-01-16 00:00:00 UTC to 2026-01-16 05:59:59 UTC' "$work/r2.html"
+check $? "report from a log shows its time span and duration"
+"$cli" report --site-name "Roof <N>" --operator Ann --antenna "choke ring" --notes "windy" --out "$work/r4.html" \
+  "$work/day.nmea" && grep -q 'Roof &lt;N&gt;' "$work/r4.html" && grep -q '>Ann<' "$work/r4.html" &&
+  grep -q '>choke ring<' "$work/r4.html" && grep -q '>windy<' "$work/r4.html" && grep -q '>day.nmea<' "$work/r4.html" &&
+  ! grep -q "$work" "$work/r4.html"
+check $? "report: site name, operator, antenna, notes; inputs by name only"
 "$cli" report --out "$work/r3.html" 2>/dev/null
 [ $? -eq 2 ]
 check $? "report without a survey is a usage error"

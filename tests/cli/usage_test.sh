@@ -34,6 +34,9 @@ record --port /dev/null --duration -1|--duration takes a number of seconds from 
 record --port /dev/null --duration inf|--duration takes a number of seconds from 0 on
 record --log log.txt|record needs --com N or --port PATH
 record --com 1 --port /dev/null|not both
+record --port /dev/null --baud 300|--baud takes a standard rate from 1200 to 921600
+record --port /dev/null --baud 9601|--baud takes a standard rate from 1200 to 921600
+ports --baud fast|--baud takes a standard rate from 1200 to 921600, or auto
 record --port /dev/null --survey s.zsv --load-resume s.skl|--survey and --load-resume do not go together
 replay --survey s.zsv --load-resume s.skl in.nmea|--survey and --load-resume do not go together
 horizon --survey s.zsv --load-resume s.skl --out h.csv|--survey and --load-resume do not go together

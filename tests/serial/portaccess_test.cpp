@@ -71,8 +71,8 @@ TEST(PortAccess, OnlyARefusalGetsThePermissionAdvice) {
   EXPECT_TRUE(permissiondenied(EACCES));
   EXPECT_TRUE(permissiondenied(EPERM));
   EXPECT_FALSE(permissiondenied(EBUSY));
-  EXPECT_EQ(openfailure("/dev/ttyUSB0", ENOENT), "it is missing or in use");
-  EXPECT_EQ(openfailure("/dev/ttyUSB0", EWOULDBLOCK), "it is missing or in use");
+  EXPECT_EQ(openfailure("/dev/ttyUSB0", ENOENT), "the device is missing (is the receiver plugged in?)");
+  EXPECT_EQ(openfailure("/dev/ttyUSB0", EWOULDBLOCK), "busy: another program has it for exclusive use");
   EXPECT_EQ(openfailure("/nonexistent/tty", EACCES).rfind("no permission", 0), 0u);
 }
 

@@ -24,7 +24,9 @@ CompletionForecast::Forecast CompletionForecast::until(double target) const {
 
 std::string durationtext(double seconds) {
   if (!(seconds < 365.0 * 86400.0)) return "over a year";
-  const long long minutes = std::max(1LL, std::llround(seconds / 60.0));
+  if (!(seconds >= 0.0)) seconds = 0.0;
+  if (seconds < 59.5) return std::to_string(std::llround(seconds)) + " s";
+  const long long minutes = std::llround(seconds / 60.0);
   if (minutes < 60) return std::to_string(minutes) + " min";
   const long long hours = minutes / 60;
   if (hours < 48) return std::to_string(hours) + " h " + std::to_string(minutes % 60) + " min";

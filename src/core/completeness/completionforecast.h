@@ -31,8 +31,8 @@ private:
   std::deque<Sample> samples_;
 };
 
-// "45 min", "3 h 20 min", "2 d 4 h": rounded to the minute, at least "1 min";
-// "over a year" beyond.
+// "19 s" under a minute; "45 min", "3 h 20 min", "2 d 4 h" rounded to the
+// minute; "over a year" beyond.
 std::string durationtext(double seconds);
 
 } // namespace zenitrax

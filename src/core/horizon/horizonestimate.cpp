@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/horizon/stepfit.h"
+
 namespace zenitrax {
 namespace {
 
@@ -39,14 +41,6 @@ constexpr int kQuantileCells = 8;     // cells an elevation needs for its own qu
 constexpr int kSmoothRows = 3;        // median over elevation +-3
 constexpr double kBlockedRatio = 0.2; // at or below: a firm "blocked" vote
 constexpr double kOpenRatio = 0.45;   // at or above: a firm "open" vote
-constexpr double kFullWeightReports = 20.0;
-constexpr int kMaxGap = 4;                     // cells without a vote allowed between the two sides
-constexpr int kGroundRows = 2;                 // open this low: the horizon itself
-constexpr int kSideRows = 6;                   // rows on each side of a step that must agree with it
-constexpr double kClearVotes = 1.0;            // at least one full vote on each side
-constexpr double kSideMargin = 2.0;            // each side's votes at least twice those against it
-constexpr double kMaxDisagreement = 0.2;       // of all votes in the window, against the step
-constexpr int kWindows[] = {0, 1, 2, 3, 5, 8}; // half-widths tried [deg]
 
 double average(const SkyState &sky, int cell) {
   const double mean = static_cast<double>(sky.SNRarray[cell]) / sky.coveragearray[cell];
@@ -101,78 +95,6 @@ std::array<double, kElevationRows> openskyprofile(const SkyState &sky) {
 // 1 for a firm "blocked" vote, 0 for a firm "open" one, between in the band.
 double blockedvote(double ratio) { return std::clamp((kOpenRatio - ratio) / (kOpenRatio - kBlockedRatio), 0.0, 1.0); }
 
-struct Votes {
-  std::array<double, kElevationRows> blocked{};
-  std::array<double, kElevationRows> open{};
-  std::int64_t reports = 0;
-};
-
-// The votes of the columns a - half .. a + half, around the circle.
-Votes gathervotes(const SkyState &sky, const std::vector<double> &blocked, int a, int half) {
-  Votes votes;
-  for (int d = -half; d <= half; ++d) {
-    const int column = (a + d + kAzimuthColumns) % kAzimuthColumns;
-    for (int e = 0; e < kElevationRows; ++e) {
-      const int cell = cellindex(e, column);
-      const double vote = blocked[static_cast<std::size_t>(cell)];
-      if (vote < 0.0) continue;
-      const double weight = std::min(1.0, sky.coveragearray[cell] / kFullWeightReports);
-      votes.blocked[e] += weight * vote;
-      votes.open[e] += weight * (1.0 - vote);
-      votes.reports += sky.coveragearray[cell];
-    }
-  }
-  return votes;
-}
-
-struct Step {
-  int highestblocked = -1; // below the step
-  int lowestopen = -1;     // at or above it
-  // Each side clearly what it claims to be, and few votes against the step
-  // overall: a single pass whose signal comes and goes is no horizon.
-  bool clear = false;
-};
-
-// Votes for (blocked, open) in rows from..to, inside the grid.
-std::pair<double, double> tally(const Votes &votes, int from, int to) {
-  double blocked = 0.0, open = 0.0;
-  for (int e = std::max(from, 0); e <= std::min(to, kElevationRows - 1); ++e) {
-    blocked += votes.blocked[e];
-    open += votes.open[e];
-  }
-  return {blocked, open};
-}
-
-Step fitstep(const Votes &votes) {
-  // cost(h) = open votes below h + blocked votes at or above h.
-  double cost = 0.0;
-  for (int e = 0; e < kElevationRows; ++e) cost += votes.blocked[e];
-  double best = cost;
-  int besth = 0;
-  for (int h = 1; h <= kElevationRows; ++h) {
-    cost += votes.open[h - 1] - votes.blocked[h - 1];
-    if (cost < best - 1e-9) {
-      best = cost;
-      besth = h;
-    }
-  }
-  Step step;
-  for (int e = besth - 1; e >= 0 && step.highestblocked < 0; --e)
-    if (votes.blocked[e] > votes.open[e]) step.highestblocked = e;
-  for (int e = besth; e < kElevationRows && step.lowestopen < 0; ++e)
-    if (votes.open[e] > votes.blocked[e]) step.lowestopen = e;
-  if (step.lowestopen < 0) return step;
-  const auto [blockedabove, openabove] = tally(votes, step.lowestopen, step.lowestopen + kSideRows - 1);
-  bool clear = openabove >= kClearVotes && openabove >= kSideMargin * blockedabove;
-  if (step.highestblocked >= 0) {
-    const auto [blockedbelow, openbelow] = tally(votes, step.highestblocked - kSideRows + 1, step.highestblocked);
-    clear = clear && blockedbelow >= kClearVotes && blockedbelow >= kSideMargin * openbelow;
-  }
-  const auto [blocked, open] = tally(votes, 0, kElevationRows - 1);
-  step.clear = clear && best <= kMaxDisagreement * (blocked + open);
-  return step;
-}
-
 } // namespace
 
 std::vector<double> blockedvotes(const SkyState &sky, const std::array<double, kElevationRows> &opensky) {
@@ -194,29 +116,10 @@ SiteHorizon estimatehorizon(const SkyState &sky) {
   // One vote per trusted cell, worked out once.
   const std::vector<double> blocked = blockedvotes(sky, horizon.opensky);
 
-  for (int a = 0; a < kAzimuthColumns; ++a) {
-    HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
-    // A bound from a wide window may rest on a neighbour's lower horizon, so
-    // the narrowest window that finds open sky gives it.
-    bool bounded = false;
-    for (const int half : kWindows) {
-      const Votes votes = gathervotes(sky, blocked, a, half);
-      if (!bounded) point.reports = votes.reports;
-      if (votes.reports == 0) continue;
-      const Step step = fitstep(votes);
-      if (step.lowestopen < 0) continue;
-      const bool ground = step.clear && step.highestblocked < 0 && step.lowestopen <= kGroundRows;
-      const bool close = step.clear && step.highestblocked >= 0 && step.lowestopen - step.highestblocked - 1 <= kMaxGap;
-      if (ground || close) {
-        const double elevation =
-            ground ? std::max(0.0, step.lowestopen - 0.5) : 0.5 * (step.highestblocked + step.lowestopen);
-        point = {HorizonStatus::estimated, elevation, votes.reports};
-        break;
-      }
-      if (!bounded) point = {HorizonStatus::upperbound, step.lowestopen - 0.5, votes.reports};
-      bounded = true;
-    }
-  }
+  CellVotes cells;
+  cells.vote = std::move(blocked);
+  for (int cell = 0; cell < kCellCount; ++cell) cells.reports[static_cast<std::size_t>(cell)] = sky.coveragearray[cell];
+  horizon.points = fitsteps(cells, {});
   return horizon;
 }
 

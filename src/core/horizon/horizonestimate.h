@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/sky/skystate.h"
@@ -17,9 +18,19 @@ enum class HorizonStatus {
 };
 
 struct HorizonPoint {
+  // More members may follow with defaults: the constructor keeps the short
+  // {status, elevation, reports} form working.
+  HorizonPoint() = default;
+  HorizonPoint(HorizonStatus status_, double elevation_, std::int64_t reports_,
+               std::optional<double> partialto_ = std::nullopt)
+      : status(status_), elevation(elevation_), reports(reports_), partialto(partialto_) {}
+
   HorizonStatus status = HorizonStatus::unknown;
   double elevation = 0.0;   // [deg]; meaningless when unknown
   std::int64_t reports = 0; // reports in the cells the answer rests on
+  // [deg] above `elevation` the sky is only partly open (foliage: signals
+  // weakened or often lost) up to here; nothing where none was found.
+  std::optional<double> partialto;
 };
 
 struct SiteHorizon {

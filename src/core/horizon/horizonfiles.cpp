@@ -20,7 +20,7 @@ const char *statusname(HorizonStatus status) {
 } // namespace
 
 std::string horizoncsv(const SiteHorizon &horizon) {
-  std::string out = "azimuth,horizon,status,reports\n";
+  std::string out = "azimuth,horizon,status,reports,partial_to\n";
   for (int a = 0; a < kAzimuthColumns; ++a) {
     const HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
     out += std::to_string(a);
@@ -30,6 +30,8 @@ std::string horizoncsv(const SiteHorizon &horizon) {
     out += statusname(point.status);
     out += ',';
     out += std::to_string(point.reports);
+    out += ',';
+    if (point.status != HorizonStatus::unknown && point.partialto) out += decimaltext(*point.partialto, 1);
     out += '\n';
   }
   return out;
@@ -62,6 +64,8 @@ FilledHorizon fillhorizon(const SiteHorizon &horizon) {
     if (point.status == HorizonStatus::upperbound)
       altitude = estimated.empty() ? point.elevation : std::min(altitude, point.elevation);
   }
+  // Whatever an estimate said, a horizon lies between the ground and the zenith.
+  for (double &altitude : filled.altitude) altitude = std::isfinite(altitude) ? std::clamp(altitude, 0.0, 90.0) : 0.0;
   return filled;
 }
 

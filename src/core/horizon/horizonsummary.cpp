@@ -103,6 +103,14 @@ HorizonSummary summarisehorizon(const SiteHorizon &horizon) {
     }
   }
   summary.unseen = runs([&](int a) { return horizon.points[at(a)].status != HorizonStatus::estimated; }, 0, 1);
+  for (const AzimuthRange &range :
+       runs([&](int a) { return horizon.points[at(a)].partialto.has_value(); }, kBridged, kNarrowest)) {
+    Obstruction partial{range, 0.0};
+    for (int d = 0; d < range.width(); ++d)
+      if (const auto &top = horizon.points[at(range.from + d)].partialto)
+        partial.highest = std::max(partial.highest, *top);
+    summary.partial.push_back(partial);
+  }
 
   constexpr std::string_view kNames[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
   for (int s = 0; s < 8; ++s) {
@@ -135,6 +143,14 @@ std::string verdicttext(const HorizonSummary &summary) {
       const Obstruction &obstruction = summary.obstructions[i];
       if (i > 0) text += i + 1 == summary.obstructions.size() ? " and " : ", ";
       text += rangetext(obstruction.range) + " degrees (blocked up to " + degrees(obstruction.highest) + " degrees)";
+    }
+  }
+  if (!summary.partial.empty()) {
+    text += "; partly obstructed (foliage: signals weakened or often lost) ";
+    for (std::size_t i = 0; i < summary.partial.size(); ++i) {
+      const Obstruction &partial = summary.partial[i];
+      if (i > 0) text += i + 1 == summary.partial.size() ? " and " : ", ";
+      text += rangetext(partial.range) + " degrees up to " + degrees(partial.highest) + " degrees";
     }
   }
   text += ".";

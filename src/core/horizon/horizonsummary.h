@@ -44,8 +44,11 @@ struct HorizonSummary {
   // [deg] multiple of 5: the sky is open above it apart from the obstructions.
   int generallevel = 0;
   std::vector<Obstruction> obstructions; // in azimuth order
-  std::optional<Obstruction> worst;      // the one hiding the most sky
-  std::vector<AzimuthRange> unseen;      // runs of azimuths without an estimate
+  // Runs of azimuths partly obstructed above their horizon (foliage), with
+  // the highest elevation the partial obstruction reaches; in azimuth order.
+  std::vector<Obstruction> partial;
+  std::optional<Obstruction> worst; // the one hiding the most sky
+  std::vector<AzimuthRange> unseen; // runs of azimuths without an estimate
   std::array<CompassSector, 8> compass;
 };
 

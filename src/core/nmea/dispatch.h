@@ -4,11 +4,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/nmea/gsvreading.h"
+#include "core/nmea/signalsink.h"
 #include "core/sky/skystate.h"
 
 namespace zenitrax {
 
 class LogSink;
+
+// The signal-aware side fed beside the grids, and room for what a GSV
+// sentence's one reading found.
+struct SignalFeed {
+  SignalSink *sink = nullptr;
+  GsvReading reading;
+};
 
 struct StreamCounters {
   std::uint64_t sentences = 0; // handed to the checksum test
@@ -25,5 +34,10 @@ void parsestring(SkyState &sky, std::string_view sentence, LogSink *log, StreamC
 // of the bytes before it were found while framing it.
 void parsescanned(SkyState &sky, std::string_view sentence, std::size_t star, std::uint8_t xorvalue, LogSink *log,
                   StreamCounters &counters);
+// The same, also feeding the signal-aware survey when feed is not null: GSV
+// sentences as they were read for the grids, RMC, GGA, GLL and ZDA for times
+// and positions. The grids, the log and the counters come out as without it.
+void parsescanned(SkyState &sky, std::string_view sentence, std::size_t star, std::uint8_t xorvalue, LogSink *log,
+                  StreamCounters &counters, SignalFeed *feed);
 
 } // namespace zenitrax

@@ -8,11 +8,11 @@ namespace zenitrax {
 namespace {
 
 // A whole sentence held in one piece of text: "$" first, no other "$".
-void parseheld(SkyState &sky, std::string_view sentence, LogSink *log, StreamCounters &counters) {
+void parseheld(SkyState &sky, std::string_view sentence, LogSink *log, StreamCounters &counters, SignalFeed *feed) {
   const SentenceScan scan = scansentence(sentence.data(), sentence.data() + sentence.size());
   const std::size_t star =
       scan.star != nullptr ? static_cast<std::size_t>(scan.star - sentence.data()) : std::string_view::npos;
-  parsescanned(sky, sentence, star, scan.xorvalue, log, counters);
+  parsescanned(sky, sentence, star, scan.xorvalue, log, counters, feed);
 }
 
 } // namespace
@@ -30,10 +30,11 @@ void SentenceStream::tick(SkyState &sky, std::string_view chunk) {
       restbuffer_.append(begin, chunk.size());
     } else {
       restbuffer_.append(begin, static_cast<std::size_t>(next - begin));
-      parseheld(sky, restbuffer_, log_, counters_);
+      parseheld(sky, restbuffer_, log_, counters_, feedornull());
       restbuffer_.clear();
     }
   }
+  SignalFeed *const feed = feedornull();
   // Text before the first "$" of a tick without a tail is noise.
   while (next != nullptr) {
     // One pass finds the sentence's end, its "*" and its checksum.
@@ -44,7 +45,7 @@ void SentenceStream::tick(SkyState &sky, std::string_view chunk) {
     }
     const std::size_t star = scan.star != nullptr ? static_cast<std::size_t>(scan.star - next) : std::string_view::npos;
     parsescanned(sky, std::string_view(next, static_cast<std::size_t>(scan.end - next)), star, scan.xorvalue, log_,
-                 counters_);
+                 counters_, feed);
     next = scan.end;
   }
   if (restbuffer_.size() > kRestLimit) restbuffer_.clear();
@@ -52,7 +53,7 @@ void SentenceStream::tick(SkyState &sky, std::string_view chunk) {
 
 void SentenceStream::finish(SkyState &sky) {
   if (restbuffer_.empty()) return;
-  parseheld(sky, restbuffer_, log_, counters_);
+  parseheld(sky, restbuffer_, log_, counters_, feedornull());
   restbuffer_.clear();
 }
 

@@ -18,6 +18,8 @@ public:
   static constexpr std::size_t kRestLimit = 4096;
 
   explicit SentenceStream(LogSink *log = nullptr) : log_(log) {}
+  // Also feeding the signal-aware side from the same reading of each sentence.
+  SentenceStream(LogSink *log, SignalSink &sink) : log_(log) { feed_.sink = &sink; }
 
   // One tick's worth of received characters.
   void tick(SkyState &sky, std::string_view chunk);
@@ -28,9 +30,12 @@ public:
   const StreamCounters &counters() const { return counters_; }
 
 private:
+  SignalFeed *feedornull() { return feed_.sink != nullptr ? &feed_ : nullptr; }
+
   std::string restbuffer_;
   LogSink *log_;
   StreamCounters counters_;
+  SignalFeed feed_;
 };
 
 } // namespace zenitrax

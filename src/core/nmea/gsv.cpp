@@ -188,14 +188,25 @@ BlockRead readcommonblock(std::string_view s, int p, int star) {
 // with nothing in view sends "$GPGSV,1,1,00*79".
 int parsegsv(SkyState &sky, std::string_view s) { return parsegsv(sky, s, s.find('*')); }
 
-int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex) {
+int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex) { return parsegsv(sky, s, starindex, nullptr); }
+
+int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex, GsvReading *reading) {
   assert(starindex == s.find('*'));
+  if (reading != nullptr) {
+    reading->whole = false;
+    reading->count = 0;
+    reading->signal = {};
+  }
   if (starindex == std::string_view::npos) return 0;
   const int star = static_cast<int>(starindex) + 1;
 
   const char messagedigit = charat(s, 10);
   if (messagedigit < '0' || messagedigit > '9') return 0;
   const int message = messagedigit - '0';
+  if (reading != nullptr) {
+    reading->talker = {charat(s, 2), charat(s, 3)};
+    reading->message = message;
+  }
   const bool recordsblocks = message >= 1 && message <= kGsvMessages;
 
   const FieldScan inviewfield = scanfield(s, 12, star);
@@ -209,6 +220,7 @@ int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex) {
     if (!inview) return 0;
     sky.satsinview = *inview;
     if (recordsblocks) sky.msgsatcount[static_cast<std::size_t>(message)] = 0;
+    if (reading != nullptr) reading->whole = true;
     return 0;
   }
   if (!fieldvalue(inviewfield, s, 12, q - 1, sky.satsinview)) return 0;
@@ -222,14 +234,21 @@ int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex) {
     BlockRead block = readcommonblock(s, p, star);
     assert(block.outcome == BlockOutcome::none || block == readblock(s, p, star));
     if (block.outcome == BlockOutcome::none) block = readblock(s, p, star);
-    if (block.outcome == BlockOutcome::end) break;
-    if (block.outcome == BlockOutcome::stop) return reports;
+    if (block.outcome == BlockOutcome::end) {
+      if (reading != nullptr) reading->signal = substring(s, p, star - 1);
+      break;
+    }
+    if (block.outcome == BlockOutcome::stop) return reports; // the reading stays not whole
     lastblock = block.lastblock;
     p = block.next;
     if (block.outcome == BlockOutcome::padding) continue;
     const SatEntry &entry = block.entry;
 
     ++blocks;
+    if (reading != nullptr) {
+      if (reading->count < GsvReading::kMaxBlocks) reading->blocks[static_cast<std::size_t>(reading->count)] = entry;
+      ++reading->count;
+    }
     const std::int64_t slot = base + blocks;
     if (slot <= kSatListEntries) sky.sat(static_cast<int>(slot)) = entry;
 
@@ -244,6 +263,10 @@ int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex) {
     }
   }
   if (recordsblocks) sky.msgsatcount[static_cast<std::size_t>(message)] = blocks;
+  if (reading != nullptr) {
+    reading->whole = reading->count <= GsvReading::kMaxBlocks;
+    if (!reading->whole) reading->count = 0;
+  }
   return reports;
 }
 

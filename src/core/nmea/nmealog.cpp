@@ -23,10 +23,21 @@ constexpr std::size_t kBufferSize = 256 * 1024;
 
 FileLogSink::~FileLogSink() { (void)close(); }
 
-Result FileLogSink::create(const std::string &path) {
+Result FileLogSink::create(const std::string &path, bool waitforreader) {
   (void)close();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (waitforreader ? 0 : O_NONBLOCK), 0644);
+  if (fd < 0 && errno == ENXIO && !waitforreader)
+    return Result::failure("cannot create log \"" + path +
+                           "\": it is a FIFO that no program reads (start its reader first)");
   if (fd < 0) return systemfailure("cannot create log", path, errno);
+  // Writes wait for a slow reader as they always did; only the open did not.
+  if (const int flags = ::fcntl(fd, F_GETFL);
+      !waitforreader && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+    const int error = errno;
+    ::close(fd);
+    return systemfailure("cannot create log", path, error);
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;

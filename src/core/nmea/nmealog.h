@@ -29,8 +29,10 @@ public:
 
   // Opens the file, takes its lock and only then empties it, so a log that
   // another writer holds is refused untouched (devices and FIFOs are neither
-  // locked nor emptied).
-  Result create(const std::string &path);
+  // locked nor emptied). A FIFO waits for its reader unless waitforreader is
+  // false: then a FIFO that nobody reads is refused at once, for a program
+  // that must not stop.
+  Result create(const std::string &path, bool waitforreader = true);
   void writeline(std::string_view sentence) override;
   // Hands the buffered lines to the file; durable also waits until they are
   // on the disk. False once the log has failed.

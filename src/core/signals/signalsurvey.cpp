@@ -4,20 +4,25 @@
 #include <bit>
 
 namespace zenitrax {
+namespace {
+
+bool before(const SignalLayer &layer, std::uint32_t wanted) { return layer.key.order() < wanted; }
+
+} // namespace
 
 SignalLayer &layerfor(SignalSurvey &survey, const LayerKey &key) {
-  const auto at = std::lower_bound(survey.layers.begin(), survey.layers.end(), key,
-                                   [](const SignalLayer &layer, const LayerKey &wanted) { return layer.key < wanted; });
-  if (at != survey.layers.end() && at->key == key) return *at;
+  const std::uint32_t wanted = key.order();
+  const auto at = std::lower_bound(survey.layers.begin(), survey.layers.end(), wanted, before);
+  if (at != survey.layers.end() && at->key.order() == wanted) return *at;
   SignalLayer layer;
   layer.key = key;
   return *survey.layers.insert(at, std::move(layer));
 }
 
 const SignalLayer *findlayer(const SignalSurvey &survey, const LayerKey &key) {
-  const auto at = std::lower_bound(survey.layers.begin(), survey.layers.end(), key,
-                                   [](const SignalLayer &layer, const LayerKey &wanted) { return layer.key < wanted; });
-  return at != survey.layers.end() && at->key == key ? &*at : nullptr;
+  const std::uint32_t wanted = key.order();
+  const auto at = std::lower_bound(survey.layers.begin(), survey.layers.end(), wanted, before);
+  return at != survey.layers.end() && at->key.order() == wanted ? &*at : nullptr;
 }
 
 bool hassatellite(const SatelliteSet &set, int number) {

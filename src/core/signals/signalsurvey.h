@@ -35,7 +35,15 @@ struct LayerKey {
   GnssSystem system = GnssSystem::all;
   std::array<char, 2> talker{};             // GnssSystem::other only; "\0\0" otherwise
   std::uint8_t signal = kUnspecifiedSignal; // NMEA 4.11 signal ID 1..15
-  auto operator<=>(const LayerKey &) const = default;
+  // Ordered by system, talker (as unsigned bytes), signal: this number.
+  constexpr std::uint32_t order() const {
+    return static_cast<std::uint32_t>(system) << 24 | static_cast<std::uint32_t>(talker[0] & 0xFF) << 16 |
+           static_cast<std::uint32_t>(talker[1] & 0xFF) << 8 | signal;
+  }
+  friend constexpr std::strong_ordering operator<=>(const LayerKey &a, const LayerKey &b) {
+    return a.order() <=> b.order();
+  }
+  friend constexpr bool operator==(const LayerKey &a, const LayerKey &b) { return a.order() == b.order(); }
 };
 
 // Satellite numbers 0..1023 as bits (number n: bit n % 64 of word n / 64).
@@ -52,6 +60,7 @@ struct SignalLayer {
   std::uint64_t trackedreports = 0;
   std::uint64_t cn0total = 0; // [dB-Hz] over all tracked reports
   SatelliteSet satellites{};  // numbers seen in this layer (per its system's numbering)
+  bool operator==(const SignalLayer &) const = default;
 };
 
 // The best report of one satellite in the epoch under way, for the combined
@@ -63,6 +72,7 @@ struct EpochReport {
   std::int16_t elevation = -1; // [deg] 0..90; -1: no position in the grids
   std::int16_t azimuth = -1;   // [deg] 0..359; -1: no position in the grids
   std::uint8_t cn0 = 0;        // [dB-Hz] 1..99; 0: not tracked on any signal so far
+  bool operator==(const EpochReport &) const = default;
 };
 
 // A GSV cycle (talker and signal) and the highest message number seen of it
@@ -72,6 +82,7 @@ struct EpochCycle {
   std::array<char, 2> talker{};
   std::uint8_t signal = kUnspecifiedSignal;
   std::uint8_t message = 0;
+  bool operator==(const EpochCycle &) const = default;
 };
 
 struct EpochState {
@@ -80,6 +91,7 @@ struct EpochState {
   double sentencetime = 0; // [s of day] as the last time sentence gave it
   std::vector<EpochReport> reports;
   std::vector<EpochCycle> cycles;
+  bool operator==(const EpochState &) const = default;
 };
 
 // Survey time from the time sentences (RMC, GGA, GLL, ZDA). Times are [s]
@@ -95,6 +107,7 @@ struct SurveyClock {
   double covered = 0.0; // [s] sum of the steps between agreeing times (gaps left out)
   bool haspending = false;
   double pending = 0.0; // [s] a time that nothing has agreed with yet
+  bool operator==(const SurveyClock &) const = default;
 };
 
 // Position fixes, kFixesPerBin to a bin, so that a day of fixes is a few
@@ -103,6 +116,7 @@ struct PositionBin {
   double latitudesum = 0.0;  // [deg] north positive, summed over the bin's fixes
   double longitudesum = 0.0; // [deg] east positive
   std::uint32_t fixes = 0;
+  bool operator==(const PositionBin &) const = default;
 };
 inline constexpr std::uint32_t kFixesPerBin = 60;
 
@@ -114,6 +128,7 @@ struct PositionFixes {
   std::uint32_t movingrun = 0;
   std::uint32_t longestmovingrun = 0;
   double fastest = 0.0; // [m/s] highest speed over ground reported
+  bool operator==(const PositionFixes &) const = default;
 };
 
 // Day number kUndatedDay holds what came before any date was known.
@@ -123,6 +138,7 @@ struct DaySlice {
   std::int32_t day = kUndatedDay; // days since 1970-01-01 (UTC)
   SignalLayer combined;           // key: GnssSystem::all
   std::uint64_t epochs = 0;
+  bool operator==(const DaySlice &) const = default;
 };
 
 inline constexpr std::int32_t kNoElevation = 91;
@@ -138,6 +154,7 @@ struct SignalSurvey {
   std::int32_t lowesttrackedelevation = kNoElevation; // [deg] of a tracked one
   std::uint64_t gsvsentences = 0;                     // taken whole
   std::uint64_t epochs = 0;                           // closed
+  bool operator==(const SignalSurvey &) const = default;
 };
 
 // The layer of this key; a new one is made in key order.

@@ -109,6 +109,22 @@ std::string horizonchartsvg(const SiteHorizon &horizon, std::string_view backgro
            std::string(estimated ? "1.6" : "1.0") + "\"" + (estimated ? "" : " stroke-dasharray=\"3,2\"") + "/>\n";
     a = end + 1;
   }
+  // Partial obstruction (foliage): a green band from the horizon up to where it reaches.
+  for (int a = 0; a < kAzimuthColumns;) {
+    if (!horizon.points[static_cast<std::size_t>(a)].partialto) {
+      ++a;
+      continue;
+    }
+    int end = a;
+    while (end + 1 < kAzimuthColumns && horizon.points[static_cast<std::size_t>(end + 1)].partialto) ++end;
+    std::string band;
+    for (int b = a; b <= end; ++b)
+      band += pointtext(skypoint(*horizon.points[static_cast<std::size_t>(b)].partialto, b)) + " ";
+    for (int b = end; b >= a; --b) band += pointtext(skypoint(filled.altitude[static_cast<std::size_t>(b)], b)) + " ";
+    svg += "<polygon points=\"" + band +
+           "\" fill=\"#2e8b2e\" fill-opacity=\"0.45\" stroke=\"#1f6f1f\" stroke-width=\"0.8\"/>\n";
+    a = end + 1;
+  }
   svg += "</svg>";
   return svg;
 }

@@ -5,15 +5,21 @@
 
 #include "core/completeness/completeness.h"
 #include "core/completeness/completionforecast.h"
+#include "core/completeness/signalcompleteness.h"
 #include "core/completeness/siteposition.h"
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonsummary.h"
+#include "core/horizon/sitehorizon.h"
 #include "core/io/atomicwrite.h"
+#include "core/signals/signaltable.h"
+#include "core/signals/surveyassessment.h"
+#include "core/signals/surveyclock.h"
 #include "products/png/pngfile.h"
 #include "products/report/base64.h"
 #include "products/report/horizonchart.h"
 #include "products/report/htmltext.h"
 #include "products/report/reportpictures.h"
+#include "version.h"
 
 namespace zenitrax {
 namespace {
@@ -63,19 +69,32 @@ std::string row(const std::string &name, const std::string &value) {
   return "<tr><th scope=\"row\">" + name + "</th><td>" + value + "</td></tr>\n";
 }
 
-std::string clocktext(const std::string &hhmmss) {
-  return hhmmss.size() == 6 ? hhmmss.substr(0, 2) + ":" + hhmmss.substr(2, 2) + ":" + hhmmss.substr(4, 2) : hhmmss;
+bool hassignals(const SiteReportInputs &inputs) {
+  return inputs.signals != nullptr && inputs.signals->gsvsentences > 0;
+}
+
+std::string coordinatetext(double value, const char *positive, const char *negative) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.6f\xC2\xB0 %s", std::fabs(value), value < 0 ? negative : positive);
+  return text;
+}
+
+std::optional<double> latitudeof(const SkyState &sky, const SiteReportInputs &inputs) {
+  if (inputs.latitude) return inputs.latitude;
+  if (inputs.signals != nullptr)
+    if (const auto position = siteposition(inputs.signals->position)) return position->latitude;
+  return latitudefromtext(sky.latitudetext);
 }
 
 std::string completenesstext(const SkyState &sky, const SiteReportInputs &inputs) {
-  std::optional<double> latitude = inputs.latitude;
-  if (!latitude) latitude = latitudefromtext(sky.latitudetext);
+  const std::optional<double> latitude = latitudeof(sky, inputs);
   if (!latitude) return "unknown: the survey holds no position (give the site's latitude)";
-  const SurveyCompleteness completeness = surveycompleteness(sky, *latitude, inputs.systems);
+  const SurveyCompleteness completeness =
+      hassignals(inputs) ? signalcompleteness(*inputs.signals, *latitude) : surveycompleteness(sky, *latitude, {});
   std::string text = percent(completeness.total) + " of the sky the satellites can reach from " +
                      degreestext(std::fabs(*latitude)) + (*latitude < 0 ? " S" : " N");
   if (completeness.assumedgps) {
-    text += " (GPS assumed: the survey file does not say which systems were received)";
+    text += " (GPS assumed: the survey does not say which systems were received)";
   } else {
     text += " (";
     for (std::size_t i = 0; i < completeness.systems.size(); ++i)
@@ -86,7 +105,18 @@ std::string completenesstext(const SkyState &sky, const SiteReportInputs &inputs
   return text;
 }
 
-std::string surveytable(const SkyState &sky, const SiteReportInputs &inputs, const HorizonSummary &summary) {
+std::string positiontext(const SkyState &sky, const SiteReportInputs &inputs) {
+  if (inputs.signals != nullptr)
+    if (const auto position = siteposition(inputs.signals->position))
+      return coordinatetext(position->latitude, "N", "S") + ", " + coordinatetext(position->longitude, "E", "W") +
+             " (median of " + std::to_string(position->fixes) + " fixes; 95\xC2\xA0% within " +
+             distancetext(position->spread) + ")";
+  if (sky.latitudetext.empty()) return "not in the survey";
+  return htmltext(sky.latitudetext) + ", " + htmltext(sky.longitudetext);
+}
+
+std::string surveytable(const SkyState &sky, const SiteReportInputs &inputs, const HorizonSummary &summary,
+                        const std::optional<SurveyAssessment> &assessment) {
   std::int64_t reports = 0;
   int observed = 0;
   for (const std::int32_t count : sky.coveragearray)
@@ -95,26 +125,79 @@ std::string surveytable(const SkyState &sky, const SiteReportInputs &inputs, con
       ++observed;
     }
   std::string table = "<table>\n";
-  if (!inputs.source.empty()) table += row("Survey read from", htmltext(inputs.source));
-  table += row("Position", sky.latitudetext.empty() ? "not in the survey"
-                                                    : htmltext(sky.latitudetext) + ", " + htmltext(sky.longitudetext));
-  if (inputs.timespan)
-    table += row("Time span", clocktext(inputs.timespan->first) + " to " + clocktext(inputs.timespan->last) + " UTC, " +
-                                  durationtext(inputs.timespan->seconds) + " of receiver time");
-  else table += row("Time span", "not known: a resume file keeps no times");
+  if (!inputs.sitename.empty()) table += row("Site", htmltext(inputs.sitename));
+  if (!inputs.operatorname.empty()) table += row("Operator", htmltext(inputs.operatorname));
+  if (!inputs.antenna.empty()) table += row("Antenna", htmltext(inputs.antenna));
+  if (!inputs.notes.empty()) table += row("Notes", htmltext(inputs.notes));
+  if (!inputs.inputs.empty()) {
+    std::string names;
+    for (const std::string &input : inputs.inputs) names += (names.empty() ? "" : ", ") + inputname(input);
+    table += row("Survey read from", htmltext(names));
+  }
+  table += row("Position", positiontext(sky, inputs));
+  if (inputs.signals != nullptr && inputs.signals->clock.started) {
+    const SurveyClock &clock = inputs.signals->clock;
+    if (clock.dated) {
+      const std::string first = datetext(static_cast<std::int32_t>(std::floor(clock.first / 86400.0)));
+      const std::string last = datetext(static_cast<std::int32_t>(std::floor(clock.last / 86400.0)));
+      table += row("Date", first == last ? first : first + " to " + last);
+    }
+    table += row("Time span", timetext(clock.first, clock.dated) + " to " + timetext(clock.last, clock.dated) +
+                                  (clock.dated ? "" : " UTC (no date in the sentences)"));
+    table += row("Duration", durationtext(clock.covered) + " of receiver time");
+  } else if (assessment) {
+    table += row("Duration", "about " + durationtext(assessment->duration) + " (the sentences carry no usable times)");
+  } else {
+    table += row("Time span", "not known: a resume file keeps no times");
+  }
   table += row("Satellite reports", std::to_string(reports) + " in " + std::to_string(observed) + " of " +
                                         std::to_string(kCellCount) + " sky cells");
   table += row("SNR bounds", std::to_string(sky.lowestSNR) + " to " + std::to_string(sky.highestSNR) + " dB-Hz");
   table += row("Completeness", completenesstext(sky, inputs));
-  table += row("Horizon", std::to_string(summary.estimated) + " of 360 directions estimated, " +
-                              std::to_string(summary.upperbound) + " with an upper bound only, " +
-                              std::to_string(summary.unknown) + " unknown");
-  table +=
-      row("Open sky", summary.openskyshare ? percent(*summary.openskyshare) + " of the hemisphere above the horizon"
-                                           : std::string("unknown until the horizon is estimated somewhere"));
-  if (summary.worst)
-    table += row("Worst sector",
-                 rangetext(summary.worst->range) + "\xC2\xB0, blocked up to " + degreestext(summary.worst->highest));
+  if (!assessment || assessment->kind != SurveyKind::moved) {
+    table += row("Horizon", std::to_string(summary.estimated) + " of 360 directions estimated, " +
+                                std::to_string(summary.upperbound) + " with an upper bound only, " +
+                                std::to_string(summary.unknown) + " unknown");
+    table +=
+        row("Open sky", summary.openskyshare ? percent(*summary.openskyshare) + " of the hemisphere above the horizon"
+                                             : std::string("unknown until the horizon is estimated somewhere"));
+    if (summary.worst)
+      table += row("Worst sector",
+                   rangetext(summary.worst->range) + "\xC2\xB0, blocked up to " + degreestext(summary.worst->highest));
+    std::string trees;
+    for (const Obstruction &partial : summary.partial)
+      trees +=
+          (trees.empty() ? "" : "; ") + rangetext(partial.range) + "\xC2\xB0 up to " + degreestext(partial.highest);
+    if (hassignals(inputs))
+      table += row("Trees and other partial obstruction",
+                   trees.empty() ? std::string("none found") : trees + " (signals weakened or often lost there)");
+  }
+  table += row("Program", "zenitrax-cli " + std::string(ZENITRAX_VERSION));
+  return table + "</table>\n";
+}
+
+std::string onedecimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::string signaltable(const SignalSurvey &signals) {
+  std::string table =
+      "<table>\n<tr><th>System</th><th>Band</th><th>Satellites</th><th>Reports</th><th>Tracked</th>"
+      "<th>Mean C/N0</th></tr>\n";
+  for (const SystemSummary &system : systemsummaries(signals))
+    for (std::size_t i = 0; i < system.bands.size(); ++i) {
+      const BandSummary &band = system.bands[i];
+      table += "<tr>";
+      if (i == 0)
+        table += "<td rowspan=\"" + std::to_string(system.bands.size()) + "\">" + htmltext(system.name) + " (" +
+                 std::to_string(system.satellites) + ")</td>";
+      table += "<td>" + htmltext(band.name) + "</td><td class=\"n\">" + std::to_string(band.satellites) +
+               "</td><td class=\"n\">" + std::to_string(band.reports) + "</td><td class=\"n\">" +
+               percent(band.trackedshare) + "</td><td class=\"n\">" +
+               (band.meancn0 > 0.0 ? onedecimal(band.meancn0) + " dB-Hz" : std::string("&#8211;")) + "</td></tr>\n";
+    }
   return table + "</table>\n";
 }
 
@@ -137,19 +220,38 @@ std::string sectortable(const HorizonSummary &summary) {
 
 } // namespace
 
+std::string inputname(const std::string &path) {
+  if (path == "-") return "standard input";
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) {
-  const SiteHorizon horizon = estimatehorizon(sky);
+  std::optional<SurveyAssessment> assessment;
+  if (hassignals(inputs)) assessment = assesssurvey(*inputs.signals);
+  const bool moved = assessment && assessment->kind == SurveyKind::moved;
+  const bool tooshort = assessment && assessment->kind == SurveyKind::tooshort;
+  const SiteHorizon horizon = sitehorizon(sky, inputs.signals);
   const HorizonSummary summary = summarisehorizon(horizon);
   const ReportPictures pictures = drawreportpictures(sky);
 
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\" xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
-      "<meta charset=\"utf-8\"/>\n<title>GNSS antenna site report</title>\n<style>";
+      "<meta charset=\"utf-8\"/>\n<title>GNSS antenna site report";
+  if (!inputs.sitename.empty()) html += ": " + htmltext(inputs.sitename);
+  html += "</title>\n<style>";
   html += kStyle;
-  html += "</style>\n</head>\n<body>\n<h1>GNSS antenna site report</h1>\n";
-  html += "<p class=\"verdict\">" + htmltext(verdicttext(summary)) + "</p>\n";
+  html += "</style>\n</head>\n<body>\n<h1>GNSS antenna site report";
+  if (!inputs.sitename.empty()) html += ": " + htmltext(inputs.sitename);
+  html += "</h1>\n";
+  const std::string verdict =
+      assessment && assessment->kind != SurveyKind::site ? assessmenttext(*assessment) : verdicttext(summary);
+  html += "<p class=\"verdict\">" + htmltext(verdict) + "</p>\n";
 
-  html += "<h2>Survey</h2>\n" + surveytable(sky, inputs, summary);
+  html += "<h2>Survey</h2>\n" + surveytable(sky, inputs, summary, assessment);
+  if (hassignals(inputs)) html += "<h2>Satellite systems and bands</h2>\n" + signaltable(*inputs.signals);
 
   std::string figures = picture(pictures.coverage, "coverage",
                                 "Coverage: how often satellites were reported in each cell (brighter: more often), "
@@ -161,7 +263,9 @@ std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) 
                      "along the bottom are what blocks the sky.")
                  .figure;
   std::string background;
-  if (pictures.completed && pictures.projection) {
+  if (tooshort) {
+    figures += "<p>No completed sky picture: the survey is too short to fill in the cells never observed.</p>\n";
+  } else if (pictures.completed && pictures.projection) {
     figures += picture(*pictures.completed, "completed skyline",
                        "Completed skyline: the cells never observed filled in from their neighbours and smoothed, "
                        "in the colour palette (dark: weak or no signal, light blue: strong).")
@@ -175,17 +279,24 @@ std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) 
     figures += "<p>The skyline could not be completed yet: too few cells have been observed.</p>\n";
   }
 
-  html += "<h2>Horizon</h2>\n<div class=\"charts\">\n<figure>";
-  html += horizonchartsvg(horizon, background, 480);
-  html +=
-      "<figcaption>The horizon estimated from where signals were lost (red, dashed where filled in between "
-      "measured directions) over the completed sky view; the ground below it is shaded.</figcaption></figure>\n";
-  html += "<div>\n" + sectortable(summary) + "</div>\n</div>\n";
+  if (moved) {
+    html +=
+        "<h2>Horizon</h2>\n<p>No horizon is drawn: the antenna moved during the survey, so no direction of the "
+        "sky can be told open or blocked.</p>\n";
+  } else {
+    html += "<h2>Horizon</h2>\n<div class=\"charts\">\n<figure>";
+    html += horizonchartsvg(horizon, background, 480);
+    html +=
+        "<figcaption>The horizon estimated from where signals were lost (red, dashed where filled in between "
+        "measured directions) over the completed sky view; the ground below it is shaded, and green marks where "
+        "trees or other partial obstruction weaken signals above it.</figcaption></figure>\n";
+    html += "<div>\n" + sectortable(summary) + "</div>\n</div>\n";
+  }
   html += "<h2>Pictures</h2>\n" + figures;
 
-  html +=
-      "<footer>Made by zenitrax-cli from the survey's sky grids. Azimuths in degrees clockwise from north, "
-      "elevations in degrees above the horizon.</footer>\n</body>\n</html>\n";
+  html += "<footer>Made by zenitrax-cli " + std::string(ZENITRAX_VERSION) +
+          " from the survey's sky grids and signal reports. Azimuths in degrees clockwise from north, elevations "
+          "in degrees above the horizon.</footer>\n</body>\n</html>\n";
   return html;
 }
 

@@ -5,20 +5,31 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "core/completeness/constellation.h"
-#include "core/completeness/streamtally.h"
 #include "core/io/result.h"
+#include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
 
 namespace zenitrax {
 
 struct SiteReportInputs {
-  std::string source;                            // what the survey was read from
-  std::optional<double> latitude;                // [deg] given by the user; else the position's
-  ConstellationSet systems{};                    // whose reports reached the grids; none: GPS assumed
-  std::optional<StreamTally::TimeSpan> timespan; // when the sentences gave times
+  // What the survey was read from, as paths: the report names them by their
+  // file name alone, never by the folders of the surveyor's machine.
+  std::vector<std::string> inputs;
+  std::optional<double> latitude; // [deg] given by the user; else the position's
+  // The signal-aware survey, settled (settledsurvey); nullptr: the grids alone
+  // (a resume file), which keep no systems, bands, times or fixes.
+  const SignalSurvey *signals = nullptr;
+  // As the surveyor gave them; rows left out when empty.
+  std::string sitename;
+  std::string operatorname;
+  std::string antenna;
+  std::string notes;
 };
+
+// "survey.nmea" for "/home/ann/logs/survey.nmea"; "standard input" for "-".
+std::string inputname(const std::string &path);
 
 std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs);
 Result writesitereport(const SkyState &sky, const SiteReportInputs &inputs, const std::string &path);

@@ -38,11 +38,11 @@ public:
   // one is read into sky and signals (both as a new survey has them); a
   // missing one is made at the first save. A file that is no survey file, of
   // a newer format or damaged is refused and left as it is.
-  Result open(const std::string &path, SkyState &sky, SignalSurvey &signals);
+  Result open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
 
   // Stores the survey, writing only what differs from the file. Refused, and
   // the file left as it is, when another program saved to it since.
-  Result save(const SkyState &sky, const SignalSurvey &signals);
+  Result save(const SkyState &sky, const SignalSurvey &signalsurvey);
 
   bool existed() const { return existed_; }
   const std::string &path() const { return path_; }
@@ -54,7 +54,7 @@ public:
 
 private:
   Result create();
-  Result writechanges(const SkyState &sky, const SignalSurvey &signals);
+  Result writechanges(const SkyState &sky, const SignalSurvey &signalsurvey);
 
   sqlite::Database db_;
   std::string path_;
@@ -69,6 +69,6 @@ private:
 
 // Reads the survey file at path, for commands that only read it: a missing
 // file is refused like a damaged one.
-Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals);
+Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
 
 } // namespace zenitrax

@@ -123,21 +123,23 @@ std::string readskyrows(sqlite::Database &db, SkyState &sky) {
   return rows.failed() ? db.error() : std::string();
 }
 
-// The layers, placed by slot; ids maps each row ID to its layer.
+// The layers, placed by slot; byid maps each row ID to its layer.
 std::string readlayers(sqlite::Database &db, SignalSurvey &signals, std::map<LayerSlot, std::int64_t> &layerids,
                        std::map<std::int64_t, SignalLayer *> &byid) {
   sqlite::Statement rows(db,
                          "SELECT id, day, system, talker, signal, epochs, reports, tracked_reports, cn0_total, "
-                         "satellites FROM layers ORDER BY id");
+                         "satellites FROM layers");
+  // What a row says of its layer; the grids (half a megabyte a layer) are
+  // made once, in place.
   struct Loaded {
     std::int64_t id;
     LayerSlot slot;
-    std::uint64_t epochs;
-    SignalLayer layer;
+    std::uint64_t epochs, reports, tracked, cn0;
+    SatelliteSet satellites{};
   };
   std::vector<Loaded> loaded;
   while (rows.step()) {
-    Loaded l;
+    Loaded l{};
     l.id = rows.integer(0);
     l.slot.isday = !rows.isnull(1);
     const std::int64_t day = l.slot.isday ? rows.integer(1) : kUndatedDay;
@@ -152,37 +154,42 @@ std::string readlayers(sqlite::Database &db, SignalSurvey &signals, std::map<Lay
       return "a layer with a wrong talker";
     if (l.slot.isday && !(l.slot.key == LayerKey{})) return "a day slice that is not a combined layer";
     l.epochs = static_cast<std::uint64_t>(rows.integer(5));
-    l.layer.key = l.slot.key;
-    l.layer.reports = static_cast<std::uint64_t>(rows.integer(6));
-    l.layer.trackedreports = static_cast<std::uint64_t>(rows.integer(7));
-    l.layer.cn0total = static_cast<std::uint64_t>(rows.integer(8));
-    if (!readsatellites(rows.blob(9), l.layer.satellites)) return "a layer's satellite set of the wrong size";
+    l.reports = static_cast<std::uint64_t>(rows.integer(6));
+    l.tracked = static_cast<std::uint64_t>(rows.integer(7));
+    l.cn0 = static_cast<std::uint64_t>(rows.integer(8));
+    if (!readsatellites(rows.blob(9), l.satellites)) return "a layer's satellite set of the wrong size";
     if (layerids.contains(l.slot)) return "two layers of one kind";
     layerids[l.slot] = l.id;
-    loaded.push_back(std::move(l));
+    loaded.push_back(l);
   }
   if (rows.failed()) return db.error();
   // Into the survey in key and day order, as it keeps them.
   std::sort(loaded.begin(), loaded.end(), [](const Loaded &a, const Loaded &b) { return a.slot < b.slot; });
   signals.layers.clear();
   signals.days.clear();
-  for (Loaded &l : loaded) {
-    if (!l.slot.isday && l.slot.key == LayerKey{}) signals.combined = std::move(l.layer);
-    else if (!l.slot.isday) signals.layers.push_back(std::move(l.layer));
-    else signals.days.push_back({l.slot.day, std::move(l.layer), l.epochs});
-  }
-  // Pointers only now that the vectors hold still.
-  for (const auto &[slot, id] : layerids) {
+  std::size_t layers = 0, days = 0;
+  for (const Loaded &l : loaded) (l.slot.isday ? days : layers) += l.slot.isday || !(l.slot.key == LayerKey{}) ? 1 : 0;
+  signals.layers.resize(layers);
+  signals.days.resize(days);
+  layers = days = 0;
+  for (const Loaded &l : loaded) {
     SignalLayer *layer = nullptr;
-    if (!slot.isday && slot.key == LayerKey{}) layer = &signals.combined;
-    else if (!slot.isday) {
-      for (SignalLayer &l : signals.layers)
-        if (l.key == slot.key) layer = &l;
+    if (l.slot.isday) {
+      DaySlice &slice = signals.days[days++];
+      slice.day = l.slot.day;
+      slice.epochs = l.epochs;
+      layer = &slice.combined;
+    } else if (l.slot.key == LayerKey{}) {
+      layer = &signals.combined;
     } else {
-      for (DaySlice &d : signals.days)
-        if (d.day == slot.day) layer = &d.combined;
+      layer = &signals.layers[layers++];
     }
-    byid[id] = layer;
+    layer->key = l.slot.key;
+    layer->reports = l.reports;
+    layer->trackedreports = l.tracked;
+    layer->cn0total = l.cn0;
+    layer->satellites = l.satellites;
+    byid[l.id] = layer;
   }
   return {};
 }

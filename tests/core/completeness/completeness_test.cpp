@@ -5,6 +5,7 @@
 
 #include "core/completeness/completeness.h"
 #include "core/completeness/reachablesky.h"
+#include "core/completeness/signalcompleteness.h"
 #include "core/sky/angles.h"
 
 namespace zenitrax {
@@ -118,6 +119,43 @@ TEST(SurveyCompleteness, OneFigurePerSystemAndGpsWhenNoneIsKnown) {
   EXPECT_GT(both.systems[1].share, 0.0);
   EXPECT_DOUBLE_EQ(both.total, both.systems[1].share);
   EXPECT_GT(both.reachablecells, assumed.reachablecells);
+}
+
+// Each system by its own layers, whatever the grids or the other systems
+// saw; the total by the combined layer.
+TEST(SignalCompleteness, EachSystemByItsOwnReports) {
+  auto signals = std::make_unique<SignalSurvey>();
+  for (const std::uint8_t signal : {1, 8}) layerfor(*signals, {GnssSystem::gps, {}, signal});
+  layerfor(*signals, {GnssSystem::galileo, {}, 7});
+  layerfor(*signals, {GnssSystem::sbas, {}, 1}).reports = 1; // regional: no figure of its own
+  for (int e = 0; e < kElevationRows; ++e)
+    for (int a = 0; a < kAzimuthColumns; ++a) {
+      const auto cell = static_cast<std::size_t>(cellindex(e, a));
+      // GPS: L1 below 45 degrees, L5 above; Galileo: one cell.
+      SignalLayer &gps = layerfor(*signals, {GnssSystem::gps, {}, static_cast<std::uint8_t>(e < 45 ? 1 : 8)});
+      gps.inview[cell] = 1;
+      gps.reports += 1;
+      signals->combined.inview[cell] = 1;
+    }
+  SignalLayer &galileo = layerfor(*signals, {GnssSystem::galileo, {}, 7});
+  galileo.inview[static_cast<std::size_t>(cellindex(60, 180))] = 1;
+  galileo.reports = 1;
+
+  const SurveyCompleteness completeness = signalcompleteness(*signals, 48.0);
+  EXPECT_FALSE(completeness.assumedgps);
+  ASSERT_EQ(completeness.systems.size(), 2u);
+  EXPECT_EQ(completeness.systems[0].constellation, Constellation::gps);
+  EXPECT_DOUBLE_EQ(completeness.systems[0].share, 1.0);
+  EXPECT_EQ(completeness.systems[1].constellation, Constellation::galileo);
+  EXPECT_GT(completeness.systems[1].share, 0.0);
+  EXPECT_LT(completeness.systems[1].share, 0.001);
+  EXPECT_DOUBLE_EQ(completeness.total, 1.0);
+
+  // Nothing of a global system: GPS assumed, nothing seen.
+  auto regional = std::make_unique<SignalSurvey>();
+  layerfor(*regional, {GnssSystem::qzss, {}, 1}).reports = 5;
+  EXPECT_TRUE(signalcompleteness(*regional, 35.0).assumedgps);
+  EXPECT_DOUBLE_EQ(signalcompleteness(*regional, 35.0).total, 0.0);
 }
 
 } // namespace

@@ -42,7 +42,10 @@ TEST(CompletionForecast, DurationText) {
   const struct {
     double seconds;
     const char *text;
-  } cases[] = {{0, "1 min"},
+  } cases[] = {{0, "0 s"},
+               {19.4, "19 s"}, // under a minute once read "1 min"
+               {59.4, "59 s"},
+               {59.6, "1 min"},
                {89, "1 min"},
                {91, "2 min"},
                {3599, "1 h 0 min"},

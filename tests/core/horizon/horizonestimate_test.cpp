@@ -145,6 +145,17 @@ TEST(HorizonEstimate, SaysWhatItCannotTell) {
              else if (e % 2 == 0) sky.SNRarray[cellindex(e, a)] = 0;
        },
        HorizonStatus::upperbound, 60.5},
+      // Open and blocked rows alternate from the ground up: no step, and
+      // the bound is the ground itself, never below it.
+      {"open and blocked rows alternating",
+       [](SkyState &sky) {
+         for (int e = 0; e < kElevationRows; ++e)
+           for (int a = 0; a < kAzimuthColumns; ++a) {
+             sky.coveragearray[cellindex(e, a)] = 20;
+             sky.SNRarray[cellindex(e, a)] = e % 2 == 0 ? 20 * 40 : 0;
+           }
+       },
+       HorizonStatus::upperbound, 0.0},
       {"too few reports to trust",
        [](SkyState &sky) {
          openskyabove(

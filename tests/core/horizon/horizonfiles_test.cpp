@@ -27,7 +27,8 @@ SiteHorizon examplehorizon() {
   for (int a = 0; a < kAzimuthColumns; ++a) {
     HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
     if (a >= 20 && a < 100) point = {HorizonStatus::estimated, 10.0, 400 + a};
-    else if (a >= 100 && a < 200) point = {HorizonStatus::estimated, 30.0, 900};
+    else if (a >= 100 && a < 200)
+      point = {HorizonStatus::estimated, 30.0, 900, a < 150 ? std::optional(41.34) : std::nullopt};
     else if (a >= 200 && a < 220) point = {HorizonStatus::upperbound, 12.0, 55};
     else point = {HorizonStatus::unknown, 0.0, a % 3};
   }
@@ -66,12 +67,12 @@ TEST(HorizonFiles, CsvHasOneLinePerAzimuthAsItWasEstimated) {
   const SiteHorizon horizon = examplehorizon();
   const std::vector<std::string> lines = splitlines(horizoncsv(horizon));
   ASSERT_EQ(lines.size(), 361u);
-  EXPECT_EQ(lines[0], "azimuth,horizon,status,reports");
+  EXPECT_EQ(lines[0], "azimuth,horizon,status,reports,partial_to");
   const char *names[] = {"estimated", "upper-bound", "unknown"};
   for (int a = 0; a < kAzimuthColumns; ++a) {
     SCOPED_TRACE(lines[static_cast<std::size_t>(a + 1)]);
     const std::vector<std::string> fields = splitfields(lines[static_cast<std::size_t>(a + 1)], ',');
-    ASSERT_EQ(fields.size(), 4u);
+    ASSERT_EQ(fields.size(), 5u);
     const HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
     EXPECT_EQ(number(fields[0]), a);
     if (point.status == HorizonStatus::unknown) {
@@ -84,6 +85,7 @@ TEST(HorizonFiles, CsvHasOneLinePerAzimuthAsItWasEstimated) {
     }
     EXPECT_EQ(fields[2], names[static_cast<int>(point.status)]);
     EXPECT_EQ(number(fields[3]), point.reports);
+    EXPECT_EQ(fields[4], point.partialto ? "41.3" : "");
   }
 }
 

@@ -1,7 +1,11 @@
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/nmea/nmealog.h"
 #include "support/files.h"
@@ -42,6 +46,30 @@ TEST(NmeaLog, FlushHandsTheLinesToTheFileAtOnce) {
   ASSERT_TRUE(log.flush(true));
   EXPECT_EQ(readtext(path), "$GPGSV,1,1,00*79\r\n");
   ASSERT_TRUE(log.close().ok);
+}
+
+TEST(NmeaLog, AFifoNobodyReadsIsRefusedAtOnceWhenAskedAndABrokenPipeIsAWriteError) {
+  const std::string path = ::testing::TempDir() + "zenitrax-nmealog-fifo-" + std::to_string(::getpid());
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  FileLogSink log;
+  const Result refused = log.create(path, false); // a plain open would wait here for ever
+  EXPECT_EQ(refused.message,
+            "cannot create log \"" + path + "\": it is a FIFO that no program reads (start its reader first)");
+  EXPECT_FALSE(log.isopen());
+
+  // With a reader that goes away: the write fails like any other, once.
+  ::signal(SIGPIPE, SIG_IGN);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(log.create(path, false).ok);
+  log.writeline("$GPGLL,1*00");
+  ASSERT_TRUE(log.flush());
+  ::close(reader);
+  log.writeline("$GPGLL,2*00");
+  EXPECT_FALSE(log.flush());
+  EXPECT_EQ(log.close().message, "cannot write log \"" + path + "\": " + std::string(std::strerror(EPIPE)));
+  ::signal(SIGPIPE, SIG_DFL);
+  std::filesystem::remove(path);
 }
 
 TEST(NmeaLog, AWriteErrorIsToldByFlushAndStopsTheLog) {

@@ -9,11 +9,16 @@
 
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonsummary.h"
+#include "core/nmea/framing.h"
+#include "core/signals/signalreading.h"
+#include "core/signals/signalsinks.h"
 #include "products/png/pngfile.h"
 #include "products/report/base64.h"
 #include "products/report/htmltext.h"
 #include "products/report/sitereport.h"
+#include "support/sentencetext.h"
 #include "support/simulatedsurvey.h"
+#include "version.h"
 
 namespace zenitrax {
 namespace {
@@ -127,9 +132,7 @@ Contents contentsof(xmlDoc *doc) {
 TEST(SiteReport, SelfContainedDocumentWithEveryPicture) {
   const auto sky = testsupport::simulatedsurvey({.hours = 6.0});
   SiteReportInputs inputs;
-  inputs.source = "six hours <simulated>";
-  insert(inputs.systems, Constellation::gps);
-  inputs.timespan = StreamTally::TimeSpan{"000000", "055959", 21599.0};
+  inputs.inputs = {"/home/surveyor/logs/six hours <simulated>.nmea", "-"};
   const std::string html = sitereporthtml(*sky, inputs);
 
   const Document document = parse(html);
@@ -145,8 +148,9 @@ TEST(SiteReport, SelfContainedDocumentWithEveryPicture) {
   EXPECT_EQ(contents.svgimages, 1);
   EXPECT_GE(contents.polylines, 1);
   EXPECT_EQ(contents.verdict, verdicttext(summarisehorizon(estimatehorizon(*sky))));
-  EXPECT_NE(html.find("six hours &lt;simulated&gt;"), std::string::npos);
-  EXPECT_NE(html.find("00:00:00 to 05:59:59 UTC"), std::string::npos);
+  // Inputs by name only: no folder of the surveyor's machine.
+  EXPECT_NE(html.find("six hours &lt;simulated&gt;.nmea, standard input"), std::string::npos);
+  EXPECT_EQ(html.find("/home/surveyor"), std::string::npos);
   EXPECT_NE(html.find("N48\xC2\xB0 07."), std::string::npos); // the position, as UTF-8
 }
 
@@ -161,6 +165,81 @@ TEST(SiteReport, AnEmptySurveyStillGivesAValidDocument) {
   EXPECT_NE(html.find("could not be completed"), std::string::npos);
   EXPECT_NE(html.find("unknown: the survey holds no position"), std::string::npos);
   EXPECT_EQ(contents.verdict, "Not enough signal reports yet to tell where the sky is blocked.");
+}
+
+struct StreamSurvey {
+  std::unique_ptr<SkyState> sky = std::make_unique<SkyState>();
+  std::unique_ptr<SignalSurvey> settled;
+};
+
+StreamSurvey surveyof(const std::string &stream) {
+  StreamSurvey survey;
+  auto signals = std::make_unique<SignalSurvey>();
+  SurveySink sink(*signals);
+  SentenceStream framing(nullptr, sink);
+  framing.tick(*survey.sky, stream);
+  framing.finish(*survey.sky);
+  survey.settled = std::make_unique<SignalSurvey>(settledsurvey(*signals));
+  return survey;
+}
+
+// A dual-band receiver at one place for 20 s, or driving north at 20 m/s
+// for 200 s, with one GGA whose time is wrong after 10 s.
+std::string shortstream(bool driving) {
+  using testsupport::sentence;
+  std::string stream;
+  for (int second = 0; second < (driving ? 200 : 20); ++second) {
+    char time[16], latitude[24];
+    std::snprintf(time, sizeof time, "12%02d%02d.00", second / 60, second % 60);
+    std::snprintf(latitude, sizeof latitude, "%09.4f", 4807.038 + (driving ? second * 0.0108 : 0.0));
+    stream += sentence(std::string("GNRMC,") + time + ",A," + latitude + ",N,01131.0000,E," +
+                       (driving ? "38.9" : "0.0") + ",,010324,,,A,V");
+    stream += sentence("GPGSV,1,1,02,05,40,100,40,07,20,200,,1") + sentence("GPGSV,1,1,02,05,40,100,45,07,20,200,33,8");
+    stream += sentence("GAGSV,1,1,01,05,60,050,38,7");
+    stream += sentence(std::string("GNGGA,") + (second == 10 ? "235959.00" : time) + "," + latitude +
+                       ",N,01131.0000,E,1,08,0.9,545.4,M,,M,,");
+  }
+  return stream;
+}
+
+TEST(SiteReport, SignalsBandsAndWhatTheSurveyorSays) {
+  const StreamSurvey survey = surveyof(shortstream(false));
+  SiteReportInputs inputs;
+  inputs.inputs = {"/mnt/field/day1.nmea"};
+  inputs.signals = survey.settled.get();
+  inputs.sitename = "Roof <north>";
+  inputs.operatorname = "A. Surveyor";
+  inputs.antenna = "choke ring";
+  inputs.notes = "windy & wet";
+  const std::string html = sitereporthtml(*survey.sky, inputs);
+  const Document document = parse(html);
+  ASSERT_NE(document.doc, nullptr) << document.errors;
+  const Contents contents = contentsof(document.doc.get());
+  // Too short for a site survey, and said so; no completed sky picture.
+  EXPECT_TRUE(contents.verdict.starts_with("Not enough yet: 19 s of receiver time")) << contents.verdict;
+  EXPECT_EQ(contents.pictures.size(), 2u);
+  // The time span skips the stray time: 19 s, not a day.
+  EXPECT_NE(html.find(">19 s of receiver time<"), std::string::npos);
+  EXPECT_NE(html.find("2024-03-01 12:00:00 UTC to 2024-03-01 12:00:19 UTC"), std::string::npos);
+  for (const char *text : {"Roof &lt;north&gt;", "A. Surveyor", "choke ring", "windy &amp; wet", ">day1.nmea<",
+                           "<td>L1 C/A</td>", "<td>L5-Q</td>", "<td>E1</td>", "GPS (2)", "Galileo (1)"})
+    EXPECT_NE(html.find(text), std::string::npos) << text;
+  EXPECT_NE(html.find("zenitrax-cli " ZENITRAX_VERSION), std::string::npos);
+  EXPECT_EQ(html.find("/mnt/field"), std::string::npos);
+}
+
+TEST(SiteReport, AMovingAntennaGetsNoHorizon) {
+  const StreamSurvey survey = surveyof(shortstream(true));
+  SiteReportInputs inputs;
+  inputs.signals = survey.settled.get();
+  const std::string html = sitereporthtml(*survey.sky, inputs);
+  const Document document = parse(html);
+  ASSERT_NE(document.doc, nullptr) << document.errors;
+  const Contents contents = contentsof(document.doc.get());
+  EXPECT_TRUE(contents.verdict.starts_with("The antenna moved during the survey: its position fixes lie up to"))
+      << contents.verdict;
+  EXPECT_EQ(contents.polylines, 0);
+  EXPECT_NE(html.find("No horizon is drawn"), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+#include "core/display/layerimages.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/display/palette.h"
+#include "core/signals/gnsssignals.h"
+
+namespace zenitrax {
+namespace {
+
+std::uint8_t paletteindex(double share) {
+  if (!(share > 0.0)) return 0;
+  return static_cast<std::uint8_t>(std::lround(std::min(share, 1.0) * 255.0));
+}
+
+} // namespace
+
+BgrImage drawtrackedshare(const SignalLayer &layer) {
+  const Palette palette = buildpalette();
+  BgrImage image(kAzimuthColumns, kElevationRows, kNoReportColour);
+  for (int e = 0; e < kElevationRows; ++e)
+    for (int a = 0; a < kAzimuthColumns; ++a) {
+      const auto cell = static_cast<std::size_t>(cellindex(e, a));
+      const std::uint32_t inview = layer.inview[cell];
+      if (inview == 0) continue;
+      const double share = static_cast<double>(std::min(layer.tracked[cell], inview)) / inview;
+      image.setpixel(a, 90 - e, palette[paletteindex(share)]);
+    }
+  return image;
+}
+
+BgrImage drawmeancn0(const SignalLayer &layer) {
+  const Palette palette = buildpalette();
+  BgrImage image(kAzimuthColumns, kElevationRows, kNoReportColour);
+  for (int e = 0; e < kElevationRows; ++e)
+    for (int a = 0; a < kAzimuthColumns; ++a) {
+      const auto cell = static_cast<std::size_t>(cellindex(e, a));
+      if (layer.tracked[cell] == 0) continue;
+      const double mean = static_cast<double>(layer.cn0sum[cell]) / layer.tracked[cell];
+      image.setpixel(a, 90 - e, palette[paletteindex((mean - kLowestCn0) / (kHighestCn0 - kLowestCn0))]);
+    }
+  return image;
+}
+
+BgrImage drawobstruction(const SiteHorizon &horizon) {
+  BgrImage image(kAzimuthColumns, kElevationRows, kUnknownColour);
+  for (int a = 0; a < kAzimuthColumns; ++a) {
+    const HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
+    if (point.status == HorizonStatus::unknown) continue;
+    const bool estimated = point.status == HorizonStatus::estimated;
+    const double partialto = estimated && point.partialto ? *point.partialto : point.elevation;
+    for (int e = 0; e < kElevationRows; ++e) {
+      // A cell lies below a line when its centre does.
+      Bgr colour = kOpenColour;
+      if (e < point.elevation) colour = estimated ? kBlockedColour : kUnknownColour;
+      else if (e < partialto) colour = kPartialColour;
+      image.setpixel(a, 90 - e, colour);
+    }
+  }
+  return image;
+}
+
+std::string layerslug(const LayerKey &key) {
+  std::string text = systemname(key);
+  if (key.system != GnssSystem::all) {
+    text.push_back(' ');
+    text.append(signalname(key.system, key.signal));
+  }
+  std::string slug;
+  for (const char c : text) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (alnum || upper) slug += upper ? static_cast<char>(c - 'A' + 'a') : c;
+    else if (!slug.empty() && slug.back() != '-') slug += '-';
+  }
+  while (!slug.empty() && slug.back() == '-') slug.pop_back();
+  return slug;
+}
+
+std::vector<LayerPicture> drawlayerpictures(const SignalSurvey &settled, const SiteHorizon &horizon) {
+  std::vector<LayerPicture> pictures;
+  const auto add = [&pictures](const SignalLayer &layer) {
+    const std::string slug = layerslug(layer.key);
+    pictures.push_back({slug + "-tracked.png", drawtrackedshare(layer)});
+    pictures.push_back({slug + "-cn0.png", drawmeancn0(layer)});
+  };
+  add(settled.combined);
+  for (const SignalLayer &layer : settled.layers) add(layer);
+  pictures.push_back({"obstruction.png", drawobstruction(horizon)});
+  return pictures;
+}
+
+} // namespace zenitrax

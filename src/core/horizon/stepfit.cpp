@@ -1,0 +1,125 @@
+#include "core/horizon/stepfit.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zenitrax {
+namespace {
+
+constexpr double kFullWeightReports = 20.0;
+constexpr int kMaxGap = 4;                     // cells without a vote allowed between the two sides
+constexpr int kGroundRows = 2;                 // open this low: the horizon itself
+constexpr int kSideRows = 6;                   // rows on each side of a step that must agree with it
+constexpr double kClearVotes = 1.0;            // at least one full vote on each side
+constexpr double kSideMargin = 2.0;            // each side's votes at least twice those against it
+constexpr double kMaxDisagreement = 0.2;       // of all votes in the window, against the step
+constexpr int kWindows[] = {0, 1, 2, 3, 5, 8}; // half-widths tried [deg]
+
+struct Votes {
+  std::array<double, kElevationRows> blocked{};
+  std::array<double, kElevationRows> open{};
+  std::int64_t reports = 0;
+};
+
+// The votes of the columns a - half .. a + half, around the circle.
+Votes gathervotes(const CellVotes &cells, int a, int half, int floor) {
+  Votes votes;
+  for (int d = -half; d <= half; ++d) {
+    const int column = (a + d + kAzimuthColumns) % kAzimuthColumns;
+    for (int e = floor; e < kElevationRows; ++e) {
+      const auto cell = static_cast<std::size_t>(cellindex(e, column));
+      const double vote = cells.vote[cell];
+      if (!(vote >= 0.0)) continue;
+      const double weight = std::min(1.0, static_cast<double>(cells.reports[cell]) / kFullWeightReports);
+      votes.blocked[e] += weight * std::min(vote, 1.0);
+      votes.open[e] += weight * (1.0 - std::min(vote, 1.0));
+      votes.reports += cells.reports[cell];
+    }
+  }
+  return votes;
+}
+
+struct Step {
+  int highestblocked = -1; // below the step
+  int lowestopen = -1;     // at or above it
+  // Each side clearly what it claims to be, and few votes against the step
+  // overall: a single pass whose signal comes and goes is no horizon.
+  bool clear = false;
+};
+
+// Votes for (blocked, open) in rows from..to, inside the grid.
+std::pair<double, double> tally(const Votes &votes, int from, int to) {
+  double blocked = 0.0, open = 0.0;
+  for (int e = std::max(from, 0); e <= std::min(to, kElevationRows - 1); ++e) {
+    blocked += votes.blocked[e];
+    open += votes.open[e];
+  }
+  return {blocked, open};
+}
+
+Step fitstep(const Votes &votes) {
+  // cost(h) = open votes below h + blocked votes at or above h.
+  double cost = 0.0;
+  for (int e = 0; e < kElevationRows; ++e) cost += votes.blocked[e];
+  double best = cost;
+  int besth = 0;
+  for (int h = 1; h <= kElevationRows; ++h) {
+    cost += votes.open[h - 1] - votes.blocked[h - 1];
+    if (cost < best - 1e-9) {
+      best = cost;
+      besth = h;
+    }
+  }
+  Step step;
+  for (int e = besth - 1; e >= 0 && step.highestblocked < 0; --e)
+    if (votes.blocked[e] > votes.open[e]) step.highestblocked = e;
+  for (int e = besth; e < kElevationRows && step.lowestopen < 0; ++e)
+    if (votes.open[e] > votes.blocked[e]) step.lowestopen = e;
+  if (step.lowestopen < 0) return step;
+  const auto [blockedabove, openabove] = tally(votes, step.lowestopen, step.lowestopen + kSideRows - 1);
+  bool clear = openabove >= kClearVotes && openabove >= kSideMargin * blockedabove;
+  if (step.highestblocked >= 0) {
+    const auto [blockedbelow, openbelow] = tally(votes, step.highestblocked - kSideRows + 1, step.highestblocked);
+    clear = clear && blockedbelow >= kClearVotes && blockedbelow >= kSideMargin * openbelow;
+  }
+  const auto [blocked, open] = tally(votes, 0, kElevationRows - 1);
+  step.clear = clear && best <= kMaxDisagreement * (blocked + open);
+  return step;
+}
+
+} // namespace
+
+std::array<HorizonPoint, kAzimuthColumns> fitsteps(const CellVotes &cells,
+                                                   const std::array<int, kAzimuthColumns> &floor) {
+  std::array<HorizonPoint, kAzimuthColumns> points{};
+  for (int a = 0; a < kAzimuthColumns; ++a) {
+    HorizonPoint &point = points[static_cast<std::size_t>(a)];
+    const int bottom = floor[static_cast<std::size_t>(a)];
+    // A bound from a wide window may rest on a neighbour's lower horizon, so
+    // the narrowest window that finds open sky gives it.
+    bool bounded = false;
+    for (const int half : kWindows) {
+      const Votes votes = gathervotes(cells, a, half, floor[static_cast<std::size_t>(a)]);
+      if (!bounded) point.reports = votes.reports;
+      if (votes.reports == 0) continue;
+      const Step step = fitstep(votes);
+      if (step.lowestopen < 0) continue;
+      const bool ground = step.clear && step.highestblocked < 0 && step.lowestopen - bottom <= kGroundRows;
+      const bool close = step.clear && step.highestblocked >= 0 && step.lowestopen - step.highestblocked - 1 <= kMaxGap;
+      if (ground || close) {
+        const double elevation = ground ? std::max(static_cast<double>(bottom), step.lowestopen - 0.5)
+                                        : 0.5 * (step.highestblocked + step.lowestopen);
+        point = {HorizonStatus::estimated, elevation, votes.reports};
+        break;
+      }
+      // Open from the lowest row up: the bound is the ground itself, not below it.
+      if (!bounded)
+        point = {HorizonStatus::upperbound, std::max(static_cast<double>(bottom), step.lowestopen - 0.5),
+                 votes.reports};
+      bounded = true;
+    }
+  }
+  return points;
+}
+
+} // namespace zenitrax

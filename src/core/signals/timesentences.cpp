@@ -1,0 +1,167 @@
+#include "core/signals/timesentences.h"
+
+#include <array>
+#include <cmath>
+
+#include "core/signals/signalreading.h"
+#include "core/signals/siteposition.h"
+#include "core/signals/surveyclock.h"
+
+namespace zenitrax {
+namespace {
+
+constexpr double kKnot = 1852.0 / 3600.0; // [m/s]
+
+// The fields between "$" and "*", the address first.
+struct Fields {
+  static constexpr std::size_t kMost = 24;
+  std::array<std::string_view, kMost> field{};
+  std::size_t count = 0;
+
+  std::string_view operator[](std::size_t i) const { return i < count ? field[i] : std::string_view{}; }
+};
+
+// Fields are short: a plain loop beats a library search per field.
+Fields splitfields(std::string_view body) {
+  Fields fields;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < body.size() && fields.count + 1 < Fields::kMost; ++at)
+    if (body[at] == ',') {
+      fields.field[fields.count++] = body.substr(start, at - start);
+      start = at + 1;
+    }
+  fields.field[fields.count++] = body.substr(start);
+  return fields;
+}
+
+bool isletter(std::string_view field, char letter) { return field.size() == 1 && field[0] == letter; }
+
+// The three characters of a sentence type as one number.
+constexpr std::uint32_t typecode(char a, char b, char c) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8 | static_cast<unsigned char>(c);
+}
+
+bool isdigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whole digits of text[from, from + count).
+std::optional<int> digits(std::string_view text, std::size_t from, std::size_t count) {
+  if (from + count > text.size()) return std::nullopt;
+  int value = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (!isdigit(text[i])) return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// "ss.sss" or "mm.mmmm": digits, optionally a point and more digits.
+std::optional<double> decimal(std::string_view text) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  double whole = 0.0, scale = 1.0;
+  bool point = false;
+  int count = 0;
+  for (const char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!isdigit(c)) return std::nullopt;
+    if (point) scale /= 10.0;
+    whole = whole * 10.0 + (c - '0');
+    ++count;
+  }
+  if (count == 0) return std::nullopt;
+  return whole * scale;
+}
+
+// "hhmmss" or "hhmmss.ss".
+std::optional<double> timeofday(std::string_view text) {
+  const auto hours = digits(text, 0, 2);
+  const auto minutes = digits(text, 2, 2);
+  if (!hours || !minutes || *hours > 23 || *minutes > 59 || text.size() < 6) return std::nullopt;
+  const auto seconds = decimal(text.substr(4));
+  if (!seconds || *seconds >= 61.0) return std::nullopt;
+  return *hours * 3600.0 + *minutes * 60.0 + *seconds;
+}
+
+// "ddmm.mmmm" (latitude, 2 degree digits) or "dddmm.mmmm" (3) with its
+// hemisphere letter.
+std::optional<double> angle(std::string_view text, std::size_t degreedigits, std::string_view hemisphere, char positive,
+                            char negative) {
+  const auto degrees = digits(text, 0, degreedigits);
+  const auto minutes = text.size() > degreedigits + 2 ? decimal(text.substr(degreedigits)) : std::nullopt;
+  if (!degrees || !minutes || *minutes >= 60.0 || hemisphere.size() != 1) return std::nullopt;
+  if (hemisphere[0] != positive && hemisphere[0] != negative) return std::nullopt;
+  const double value = *degrees + *minutes / 60.0;
+  if (value > (degreedigits == 2 ? 90.0 : 180.0)) return std::nullopt;
+  return hemisphere[0] == positive ? value : -value;
+}
+
+void position(TimeSentence &out, const Fields &fields, std::size_t at) {
+  const auto latitude = angle(fields[at], 2, fields[at + 1], 'N', 'S');
+  const auto longitude = angle(fields[at + 2], 3, fields[at + 3], 'E', 'W');
+  if (latitude && longitude) {
+    out.latitude = latitude;
+    out.longitude = longitude;
+  }
+}
+
+} // namespace
+
+// $GPRMC,225446.00,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E,A*68
+//   0       1      2    3    4    5     6   7     8     9      10  11 12
+// $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
+//   0      1      2      3     4     5 6  quality in 6
+// $GPGLL,4916.45,N,12311.12,W,225444,A,A*5C   time in 5, status in 6
+// $GPZDA,201530.00,04,07,2002,00,00*60        day, month, year in 2..4
+std::optional<TimeSentence> readtimesentence(std::string_view sentence, std::size_t star) {
+  if (sentence.size() < 6 || star == std::string_view::npos || star < 6) return std::nullopt;
+  const std::uint32_t type = typecode(sentence[3], sentence[4], sentence[5]);
+  if (type != typecode('R', 'M', 'C') && type != typecode('G', 'G', 'A') && type != typecode('G', 'L', 'L') &&
+      type != typecode('Z', 'D', 'A'))
+    return std::nullopt;
+  const Fields fields = splitfields(sentence.substr(1, star - 1));
+  TimeSentence out;
+  if (type == typecode('R', 'M', 'C')) {
+    out.secondofday = timeofday(fields[1]);
+    out.valid = isletter(fields[2], 'A');
+    position(out, fields, 3);
+    if (const auto knots = decimal(fields[7])) out.speed = *knots * kKnot;
+    const auto day = digits(fields[9], 0, 2);
+    const auto month = digits(fields[9], 2, 2);
+    const auto year = digits(fields[9], 4, 2);
+    if (day && month && year && fields[9].size() == 6)
+      out.day = daynumber(*year < 80 ? 2000 + *year : 1900 + *year, *month, *day);
+  } else if (type == typecode('G', 'G', 'A')) {
+    out.secondofday = timeofday(fields[1]);
+    const auto quality = digits(fields[6], 0, fields[6].size());
+    out.valid = quality && *quality > 0 && !fields[6].empty();
+    position(out, fields, 2);
+  } else if (type == typecode('G', 'L', 'L')) {
+    out.secondofday = timeofday(fields[5]);
+    out.valid = isletter(fields[6], 'A');
+    position(out, fields, 1);
+  } else {
+    out.secondofday = timeofday(fields[1]);
+    out.valid = true;
+    const auto day = digits(fields[2], 0, 2);
+    const auto month = digits(fields[3], 0, 2);
+    const auto year = digits(fields[4], 0, 4);
+    if (day && month && year && fields[2].size() == 2 && fields[3].size() == 2 && fields[4].size() == 4)
+      out.day = daynumber(*year, *month, *day);
+  }
+  return out;
+}
+
+void taketimesentence(SignalSurvey &survey, const TimeSentence &sentence) {
+  if (sentence.secondofday) notesentencetime(survey, *sentence.secondofday);
+  if (!sentence.valid) return;
+  if (sentence.secondofday) taketime(survey.clock, *sentence.secondofday, sentence.day);
+  if (sentence.latitude && sentence.longitude) {
+    takefix(survey.position, *sentence.latitude, *sentence.longitude);
+    if (sentence.speed) takespeed(survey.position, *sentence.speed);
+  }
+}
+
+} // namespace zenitrax
