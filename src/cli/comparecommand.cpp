@@ -95,15 +95,12 @@ bool loadside(const std::string &side, Side &loaded) {
     return true;
   }
   loaded.sky = std::make_unique<SkyState>();
-  if (size == kResumeFileSize) return loadresumefile(*loaded.sky, name.path);
+  if (size == kResumeFileSize) return ExitStatus().take(loadresumefile(*loaded.sky, name.path));
   if (issurveyfile(name.path)) {
     if (!readsurveyfile(name.path, *loaded.sky, *signals)) return false;
   } else {
     ChunkReader reader;
-    if (const std::string message = reader.open({name.path}); !message.empty()) {
-      complain(message);
-      return false;
-    }
+    if (!ExitStatus().take(reader.open({name.path}))) return false;
     SurveySink sink(*signals);
     SentenceStream stream(nullptr, sink);
     std::string_view tick;
@@ -169,14 +166,15 @@ int comparecommand(int argc, char **argv, int first) {
         "UTC day of a survey file) and --out FILE");
     return kExitUsage;
   }
+  ExitStatus status;
   InputFiles inputs;
   inputs.add("BEFORE \"" + sides[0] + "\"", sidename(sides[0]).path);
   inputs.add("AFTER \"" + sides[1] + "\"", sidename(sides[1]).path);
   const std::string map = mappath(out);
-  if (!checkoutput(inputs, "--out", out, OutputKind::replaced) ||
-      !checkoutput(inputs, "--out", map, OutputKind::replaced) ||
-      !checkoutput(inputs, "--report", report, OutputKind::replaced))
-    return kExitFailure;
+  if (!status.take(checkoutput(inputs, "--out", out, OutputKind::replaced)) ||
+      !status.take(checkoutput(inputs, "--out", map, OutputKind::replaced)) ||
+      !status.take(checkoutput(inputs, "--report", report, OutputKind::replaced)))
+    return status.code();
 
   std::array<Side, 2> loaded;
   for (std::size_t i = 0; i < 2; ++i)
@@ -184,24 +182,13 @@ int comparecommand(int argc, char **argv, int first) {
   const auto [before, after] = evidenceof(loaded);
   const SurveyComparison comparison = comparesurveys(before, after);
 
-  int status = kExitOk;
-  for (const FileResult &written :
-       {writefileatomically(out, bytesof(changescsv(comparison))), writepicture(changemap(comparison), map)})
-    if (!written.ok) {
-      complain(written.message);
-      status = kExitFailure;
-    }
-  if (!report.empty()) {
-    const FileResult written =
-        writecomparereport(before.horizon, after.horizon, comparison, {sides[0], sides[1]}, report);
-    if (!written.ok) {
-      complain(written.message);
-      status = kExitFailure;
-    }
-  }
+  status.take(writefileatomically(out, bytesof(changescsv(comparison))));
+  status.take(writepicture(changemap(comparison), map));
+  if (!report.empty())
+    status.take(writecomparereport(before.horizon, after.horizon, comparison, {sides[0], sides[1]}, report));
   for (const ChangedSector &sector : comparison.sectors) std::printf("%s\n", sectorwords(sector).c_str());
   if (comparison.sectors.empty()) std::printf("no significant change\n");
-  return status;
+  return status.code();
 }
 
 } // namespace zenitrax::cli
