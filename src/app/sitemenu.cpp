@@ -7,8 +7,12 @@
 #include <QMessageBox>
 #include <memory>
 
+#include "app/sitereportfile.h"
 #include "core/completeness/siteposition.h"
 #include "core/horizon/horizonestimate.h"
+#include "core/horizon/sitehorizon.h"
+#include "core/signals/signalreading.h"
+#include "core/signals/siteposition.h"
 #include "core/siteview/horizontarget.h"
 #include "products/surveyfile/surveyfile.h"
 
@@ -22,8 +26,12 @@ QString dialogfilter(std::string_view filter) {
 }
 
 const QString kSurveyFilter = "Survey files (*.zsv)";
+const QString kReportFilter = "Site reports (*.html)";
 
-HorizonSite surveysite(const SkyState &sky) {
+// The site as the survey's own position gives it, as the command line takes
+// it: the median of its fixes, else the last GLL position.
+HorizonSite surveysite(const SkyState &sky, const SignalSurvey &survey) {
+  if (const auto position = siteposition(survey.position)) return {position->latitude, position->longitude};
   return {latitudefromtext(sky.latitudetext), longitudefromtext(sky.longitudetext)};
 }
 
@@ -36,6 +44,7 @@ SiteMenu::SiteMenu(QWidget *window, SkyState &sky, SignalSurvey &signalsurvey, c
   SiteDialog1 = new QFileDialog(window);
   SiteDialog1->setObjectName("SiteDialog1");
   SiteDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  SiteReportDialog1 = new SiteReportDialog(window);
 }
 
 void SiteMenu::addto(QMenuBar *bar, QAction *before) {
@@ -49,6 +58,7 @@ void SiteMenu::addto(QMenuBar *bar, QAction *before) {
   };
   item("siteview1", "site view", &SiteMenu::siteview1Click);
   item("savehorizon1", "save horizon", &SiteMenu::savehorizon1Click);
+  item("savereport1", "save site report", &SiteMenu::savereport1Click);
   item("savesurvey1", "save survey", &SiteMenu::savesurvey1Click);
   item("loadsurvey1", "load survey", &SiteMenu::loadsurvey1Click);
 }
@@ -81,12 +91,39 @@ void SiteMenu::savehorizon1Click() {
       static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(SiteDialog1->selectedNameFilter())));
   const HorizonTarget target =
       horizontarget(SiteDialog1->selectedFiles().value(0).toStdString(), horizonformats()[filter].format);
-  const HorizonSite site = surveysite(*sources_.sky);
+  // The horizon every site product shows, from the survey as it stands.
+  const auto settled = std::make_unique<SignalSurvey>(settledsurvey(signals_));
+  const HorizonSite site = surveysite(sky_, *settled);
   if (const std::string refusal = horizonrefusal(target.format, site); !refusal.empty()) {
     showerror(QString::fromStdString(refusal));
     return;
   }
-  const Result written = writehorizon(estimatehorizon(*sources_.sky), target.path, target.format, site);
+  const SiteHorizon horizon = sitehorizon(sky_, settled.get());
+  if (!hasestimate(horizon)) {
+    showerror("No horizon can be estimated from the survey yet: nothing was written.");
+    return;
+  }
+  const Result written = writehorizon(horizon, target.path, target.format, site);
+  if (!written.ok) showerror(QString::fromStdString(written.message));
+}
+
+void SiteMenu::savereport1Click() {
+  SiteReportDialog1->recall();
+  if (SiteReportDialog1->exec() != QDialog::Accepted) return;
+  SiteReportDialog1->remember();
+  SiteDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SiteDialog1->setFileMode(QFileDialog::AnyFile);
+  SiteDialog1->setNameFilters({kReportFilter});
+  SiteDialog1->setDefaultSuffix("html");
+  SiteDialog1->selectFile(proposedfile_("report.html"));
+  if (SiteDialog1->exec() != QDialog::Accepted) return;
+
+  const auto settled = std::make_unique<SignalSurvey>(settledsurvey(signals_));
+  const ReportTexts texts = SiteReportDialog1->texts();
+  const Result written = writewindowreport(sky_, *settled,
+                                           {texts.sitename.toStdString(), texts.operatorname.toStdString(),
+                                            texts.antenna.toStdString(), texts.notes.toStdString()},
+                                           SiteDialog1->selectedFiles().value(0).toStdString());
   if (!written.ok) showerror(QString::fromStdString(written.message));
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "app/sitereportdialog.h"
 #include "app/siteview.h"
 
 class QFileDialog;
@@ -33,6 +34,7 @@ public:
 public slots:
   void siteview1Click();
   void savehorizon1Click();
+  void savereport1Click();
   void savesurvey1Click();
   void loadsurvey1Click();
 
@@ -46,9 +48,10 @@ private:
   std::function<QString(const char *)> proposedfile_;
   std::function<void()> loaded_;
 
-  QMenu *Site1 = nullptr;             // the menu itself
-  QFileDialog *SiteDialog1 = nullptr; // saves and loads of the site products
-  SiteView *siteview = nullptr;       // made at its first showing, then reused
+  QMenu *Site1 = nullptr;                        // the menu itself
+  QFileDialog *SiteDialog1 = nullptr;            // saves and loads of the site products
+  SiteReportDialog *SiteReportDialog1 = nullptr; // the texts of a site report
+  SiteView *siteview = nullptr;                  // made at its first showing, then reused
 };
 
 } // namespace zenitrax::app

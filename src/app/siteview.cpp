@@ -11,6 +11,8 @@
 
 #include "app/formlayout.h"
 #include "app/scenewidget.h"
+#include "core/horizon/sitehorizon.h"
+#include "core/signals/signalreading.h"
 #include "core/siteview/mapview.h"
 
 namespace zenitrax::app {
@@ -20,10 +22,25 @@ constexpr MapMeasure kMeasures[] = {MapMeasure::trackedshare, MapMeasure::meancn
                                     MapMeasure::obstruction};
 const char *const kGeometryKey = "siteview/geometry";
 
+// The answers as a table of two columns; system rows indented.
+QString answerstable(const std::vector<AnswerRow> &rows) {
+  QString html = "<table cellspacing=\"0\" cellpadding=\"2\">";
+  for (const AnswerRow &row : rows) {
+    const bool indented = row.label.starts_with("  ");
+    const QString label = QString::fromStdString(indented ? row.label.substr(2) : row.label).toHtmlEscaped();
+    html += QString("<tr><td valign=\"top\" style=\"padding-left:%1px\"><b>%2</b></td><td>%3</td></tr>")
+                .arg(indented ? 12 : 0)
+                .arg(label, QString::fromStdString(row.value).toHtmlEscaped());
+  }
+  return html + "</table>";
+}
+
 } // namespace
 
 SiteView::SiteView(SiteSources sources, QWidget *parent)
-    : QWidget(parent, Qt::Window), sources_(sources), map_(std::make_unique<LayerMap>()) {
+    : QWidget(parent, Qt::Window), sources_(sources), map_(std::make_unique<LayerMap>()),
+      classes_(std::make_unique<ObstructionGrid>()) {
+  classes_->fill(ObstructionClass::unknown);
   setObjectName("SiteView");
   setWindowTitle("Site");
   createcontrols();
@@ -115,12 +132,19 @@ void SiteView::redrawmap() {
   const LayerKey layer =
       static_cast<std::size_t>(index) < layers_.size() ? layers_[static_cast<std::size_t>(index)].key : LayerKey{};
   const auto measure = static_cast<MapMeasure>(measurebox->currentData().toInt());
-  *map_ = drawlayermap(*sources_.survey, layer, measure, nullptr);
+  *map_ = drawlayermap(*sources_.survey, layer, measure, classes_.get());
   layermap->update();
 }
 
 void SiteView::refresh() {
-  plot_ = skyplotcontent(*sources_.tracker, horizonmarks(estimatehorizon(*sources_.sky)));
+  // The signal-aware survey, settled as every site product reads it; the
+  // grids alone while it holds no GSV report.
+  const auto settled = std::make_unique<SignalSurvey>(settledsurvey(*sources_.survey));
+  const SiteHorizon horizon = sitehorizon(*sources_.sky, settled.get());
+  *classes_ = obstructionclasses(horizon);
+  plot_ = skyplotcontent(*sources_.tracker, horizonmarks(horizon));
+  answers_ = siteanswers(*sources_.sky, *settled, horizon, forecasts_);
+  answers->setText(answerstable(answers_));
   filllayerbox();
   redrawmap();
   skyplot->update();

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/siteview/siteanswers.h"
 #include "core/siteview/sitecontent.h"
 
 class QComboBox;
@@ -36,6 +37,7 @@ public:
 
   const SkyPlotContent &plotcontent() const { return plot_; }
   const LayerMap &mapcontent() const { return *map_; }
+  const std::vector<AnswerRow> &answerrows() const { return answers_; }
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -49,6 +51,9 @@ private:
   SiteSources sources_;
   SkyPlotContent plot_;
   std::unique_ptr<LayerMap> map_;
+  std::unique_ptr<ObstructionGrid> classes_; // of the horizon drawn
+  std::vector<AnswerRow> answers_;
+  AnswerForecasts forecasts_;
   std::vector<LayerEntry> layers_;
 
   SceneWidget *skyplot = nullptr;  // the polar plot of the satellites in view

@@ -1,8 +1,12 @@
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTimer>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -11,12 +15,20 @@
 #include "core/completeness/siteposition.h"
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonformats.h"
+#include "core/horizon/sitehorizon.h"
 #include "core/nmea/framing.h"
+#include "core/signals/signalreading.h"
 #include "core/signals/signalsinks.h"
+#include "core/signals/siteposition.h"
 #include "core/simulation/receiversim.h"
+#include "core/siteview/siteanswers.h"
 #include "products/surveyfile/surveyfile.h"
 #include "support/files.h"
 #include "windowfixture.h"
+// Last, and without Qt's keyword of the same name: the report's inputs have a
+// member called signals.
+#undef signals
+#include "products/report/sitereport.h"
 
 namespace zenitrax::app::windowtests {
 namespace {
@@ -88,16 +100,36 @@ TEST_F(SiteViewTest, OpensOnceBesideTheMainWindowAndRemembersItsGeometry) {
   EXPECT_EQ(again.form->findChild<SiteView *>()->size(), QSize(900, 650)) << "remembered from the last run";
 }
 
+// The bytes as replay reads them: the signal-aware survey, settled.
+std::unique_ptr<SignalSurvey> replayedsignals(const std::string &bytes) {
+  auto signals = std::make_unique<SignalSurvey>();
+  {
+    auto sky = std::make_unique<SkyState>();
+    SurveySink sink(*signals);
+    SentenceStream replay(nullptr, sink);
+    replay.tick(*sky, bytes);
+    replay.finish(*sky);
+  }
+  return std::make_unique<SignalSurvey>(settledsurvey(*signals));
+}
+
 TEST_F(SiteViewTest, SaveHorizonWritesEveryFormatByFilterOrExtension) {
   PtyPair receiver;
   ASSERT_TRUE(receiver.ok());
   WindowSettings s = settings();
   s.commap[1] = receiver.device();
   WindowUnderTest w(s);
-  const std::unique_ptr<SkyState> expected = feed(w, receiver, simulatelog({0.1, 4}) + "$");
-  const HorizonSite site{latitudefromtext(expected->latitudetext), longitudefromtext(expected->longitudetext)};
-  ASSERT_TRUE(site.positionknown());
-  const SiteHorizon horizon = estimatehorizon(*expected);
+  const std::string bytes = simulatelog({0.1, 4}) + "$";
+  const std::unique_ptr<SkyState> expected = feed(w, receiver, bytes);
+  const std::unique_ptr<SignalSurvey> settled = replayedsignals(bytes);
+  ASSERT_TRUE(waitfor([&] { return w.form->signalsurvey().gsvsentences == settled->gsvsentences; }, 10000));
+  // What zenitrax-cli replay --horizon writes for the same bytes: the
+  // signal-aware horizon at the survey's own position.
+  const std::optional<SitePosition> position = siteposition(settled->position);
+  ASSERT_TRUE(position);
+  const HorizonSite site{position->latitude, position->longitude};
+  const SiteHorizon horizon = sitehorizon(*expected, settled.get());
+  ASSERT_TRUE(hasestimate(horizon));
 
   struct Row {
     HorizonFormat filter; // the filter chosen in the dialog
@@ -128,6 +160,101 @@ TEST_F(SiteViewTest, SaveHorizonWritesEveryFormatByFilterOrExtension) {
       EXPECT_EQ(testsupport::readbytes(shown), testsupport::readbytes(horizonoutputs(row.format, mine)[i])) << shown;
     }
   }
+}
+
+// The site view answers from the signal-aware survey of the same bytes: its
+// horizon, the obstruction map and the answers panel are what the core makes
+// of them.
+TEST_F(SiteViewTest, AnswersAndHorizonComeFromTheSignalAwareSurvey) {
+  PtyPair receiver;
+  WindowSettings s = settings();
+  s.commap[1] = receiver.device();
+  WindowUnderTest w(s);
+  const std::string bytes = simulatelog({0.25, 3, SimulatedSite::garden, SimulatedReceiver::dual}) + "$";
+  const std::unique_ptr<SkyState> expected = feed(w, receiver, bytes);
+  const std::unique_ptr<SignalSurvey> settled = replayedsignals(bytes);
+  ASSERT_TRUE(waitfor([&] { return w.form->signalsurvey().gsvsentences == settled->gsvsentences; }, 10000));
+
+  w.trigger("siteview1");
+  auto *view = w.form->findChild<SiteView *>();
+  ASSERT_NE(view, nullptr);
+  const SiteHorizon horizon = sitehorizon(*expected, settled.get());
+  ASSERT_TRUE(hasestimate(horizon));
+  const HorizonMarks marks = horizonmarks(horizon);
+  for (std::size_t a = 0; a < marks.size(); ++a) {
+    EXPECT_EQ(view->plotcontent().horizon[a].known, marks[a].known) << a;
+    EXPECT_EQ(view->plotcontent().horizon[a].elevation, marks[a].elevation) << a;
+    EXPECT_EQ(view->plotcontent().horizon[a].partialto, marks[a].partialto) << a;
+  }
+
+  AnswerForecasts forecasts;
+  const std::vector<AnswerRow> rows = siteanswers(*expected, *settled, horizon, forecasts);
+  ASSERT_EQ(view->answerrows().size(), rows.size());
+  const QString shown = view->findChild<QLabel *>("answers")->text();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(view->answerrows()[i].label, rows[i].label);
+    EXPECT_EQ(view->answerrows()[i].value, rows[i].value) << rows[i].label;
+    EXPECT_TRUE(shown.contains(QString::fromStdString(rows[i].value).toHtmlEscaped())) << rows[i].label;
+  }
+
+  // The map's obstruction measure shows the classes of that horizon.
+  auto *measures = view->findChild<QComboBox *>("measurebox");
+  measures->setCurrentIndex(measures->findData(static_cast<int>(MapMeasure::obstruction)));
+  const ObstructionGrid classes = obstructionclasses(horizon);
+  int known = 0;
+  for (std::size_t cell = 0; cell < classes.size(); ++cell) {
+    EXPECT_EQ(view->mapcontent().values[cell], static_cast<float>(classes[cell])) << cell;
+    known += classes[cell] != ObstructionClass::unknown;
+  }
+  EXPECT_GT(known, 0);
+}
+
+// "save site report" asks for the report's texts, remembers them, and writes
+// the report zenitrax-cli report writes for the same survey and texts.
+TEST_F(SiteViewTest, SaveSiteReportAsksForItsTextsAndRemembersThem) {
+  PtyPair receiver;
+  WindowSettings s = settings();
+  s.commap[1] = receiver.device();
+  WindowUnderTest w(s);
+  const std::string bytes = simulatelog({0.2, 5}) + "$";
+  const std::unique_ptr<SkyState> expected = feed(w, receiver, bytes);
+  const std::unique_ptr<SignalSurvey> settled = replayedsignals(bytes);
+  ASSERT_TRUE(waitfor([&] { return w.form->signalsurvey().gsvsentences == settled->gsvsentences; }, 10000));
+
+  const auto answer = [](const char *site, const char *person, const char *antenna, const char *notes) {
+    whenmodal("zenitrax::app::SiteReportDialog", [=](QWidget *dialog) {
+      EXPECT_EQ(dialog->objectName(), "SiteReportDialog1");
+      dialog->findChild<QLineEdit *>("sitename")->setText(site);
+      dialog->findChild<QLineEdit *>("operatorname")->setText(person);
+      dialog->findChild<QLineEdit *>("antenna")->setText(antenna);
+      dialog->findChild<QPlainTextEdit *>("notes")->setPlainText(notes);
+      static_cast<QDialog *>(dialog)->accept();
+    });
+  };
+  answer("Roof <north>", "Ann", "AX-3 on a pole", "Two lines\nof notes & more");
+  choosefile(survey.file("roof"), [](QFileDialog *dialog) { EXPECT_EQ(dialog->objectName(), "SiteDialog1"); });
+  w.trigger("savereport1");
+  SiteReportInputs inputs;
+  inputs.signals = settled.get();
+  inputs.sitename = "Roof <north>";
+  inputs.operatorname = "Ann";
+  inputs.antenna = "AX-3 on a pole";
+  inputs.notes = "Two lines\nof notes & more";
+  const std::string html = sitereporthtml(*expected, inputs);
+  EXPECT_EQ(testsupport::readbytes(survey.file("roof.html")), std::vector<std::uint8_t>(html.begin(), html.end()));
+
+  // The next report offers the same texts; cancelled, nothing is written.
+  QStringList offered;
+  whenmodal("zenitrax::app::SiteReportDialog", [&](QWidget *dialog) {
+    offered << dialog->findChild<QLineEdit *>("sitename")->text()
+            << dialog->findChild<QLineEdit *>("operatorname")->text()
+            << dialog->findChild<QLineEdit *>("antenna")->text()
+            << dialog->findChild<QPlainTextEdit *>("notes")->toPlainText();
+    static_cast<QDialog *>(dialog)->reject();
+  });
+  w.trigger("savereport1");
+  EXPECT_EQ(offered, (QStringList{"Roof <north>", "Ann", "AX-3 on a pole", "Two lines\nof notes & more"}));
+  EXPECT_FALSE(std::filesystem::exists(survey.file("report.html")));
 }
 
 TEST_F(SiteViewTest, SaveAndLoadSurveyThroughTheSiteMenu) {

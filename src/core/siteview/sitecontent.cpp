@@ -39,10 +39,30 @@ HorizonMarks horizonmarks(const SiteHorizon &horizon) {
   HorizonMarks marks{};
   for (std::size_t a = 0; a < marks.size(); ++a) {
     const HorizonPoint &point = horizon.points[a];
-    marks[a].known = point.status != HorizonStatus::unknown;
+    marks[a].known = point.status == HorizonStatus::estimated || point.status == HorizonStatus::upperbound;
     marks[a].elevation = point.elevation;
+    if (marks[a].known || point.status == HorizonStatus::belowmask) marks[a].partialto = point.partialto;
   }
   return marks;
+}
+
+ObstructionGrid obstructionclasses(const SiteHorizon &horizon) {
+  ObstructionGrid classes;
+  classes.fill(ObstructionClass::unknown);
+  for (int a = 0; a < kAzimuthColumns; ++a) {
+    const HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
+    if (point.status == HorizonStatus::unknown) continue;
+    const double partialto = point.partialto.value_or(point.elevation);
+    for (int e = 0; e < kElevationRows; ++e) {
+      // A cell lies below a line when its centre does.
+      ObstructionClass &cell = classes[static_cast<std::size_t>(cellindex(e, a))];
+      if (e < point.elevation)
+        cell = point.status == HorizonStatus::estimated ? ObstructionClass::blocked : ObstructionClass::unknown;
+      else if (e < partialto) cell = ObstructionClass::partial;
+      else cell = ObstructionClass::open;
+    }
+  }
+  return classes;
 }
 
 SkyPlotContent skyplotcontent(const SkyTracker &tracker, const HorizonMarks &horizon) {

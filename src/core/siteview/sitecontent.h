@@ -22,8 +22,15 @@ struct LayerEntry {
 std::vector<LayerEntry> layerentries(const SignalSurvey &survey);
 
 // The horizon as the plot and the map draw it: estimated and bounded
-// azimuths have a line, partial obstruction a band.
+// azimuths have a line, partial obstruction a band above it (above the
+// receiver's mask where the sky is open down to it).
 HorizonMarks horizonmarks(const SiteHorizon &horizon);
+
+// The obstruction class of every cell by the horizon: blocked below an
+// estimated horizon, partial up to where partial obstruction reaches, open
+// above; unknown below a bound or the receiver's mask and where the
+// direction is unknown.
+ObstructionGrid obstructionclasses(const SiteHorizon &horizon);
 
 // The satellites in view and their tracks; systems in the legend in the
 // order GPS, GLONASS, Galileo, BeiDou, QZSS, NavIC, SBAS, others.

@@ -45,7 +45,9 @@ const HorizonMark &mark(const HorizonMarks &marks, int azimuth) {
 
 bool blocks(const HorizonMark &m) { return m.known && m.elevation > 0.0; }
 bool known(const HorizonMark &m) { return m.known; }
-double lower(const HorizonMark &m) { return m.known ? m.elevation : 0.0; }
+// A band of partial obstruction without a hard horizon starts at the
+// receiver's mask, which the mark's elevation then holds.
+double lower(const HorizonMark &m) { return m.known || m.partialto ? m.elevation : 0.0; }
 bool partial(const HorizonMark &m) { return m.partialto && *m.partialto > lower(m); }
 
 // The area between two elevation curves over a run of azimuths: `upper` at

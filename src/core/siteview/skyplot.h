@@ -36,7 +36,7 @@ using TrackSegment = std::vector<SkyDirection>;
 // The horizon of one azimuth as the plot draws it.
 struct HorizonMark {
   bool known = false;              // a hard horizon was estimated (or bounded)
-  double elevation = 0.0;          // [deg] below it every signal is lost
+  double elevation = 0.0;          // [deg] below it every signal is lost; else the receiver's mask
   std::optional<double> partialto; // [deg] partly obstructed up to here above the horizon
 };
 using HorizonMarks = std::array<HorizonMark, 360>;

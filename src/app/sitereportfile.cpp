@@ -1,0 +1,18 @@
+#include "app/sitereportfile.h"
+
+#include "products/report/sitereport.h"
+
+namespace zenitrax::app {
+
+Result writewindowreport(const SkyState &sky, const SignalSurvey &settled, const ReportStrings &texts,
+                         const std::string &path) {
+  SiteReportInputs report;
+  report.signals = &settled;
+  report.sitename = texts.sitename;
+  report.operatorname = texts.operatorname;
+  report.antenna = texts.antenna;
+  report.notes = texts.notes;
+  return writesitereport(sky, report, path);
+}
+
+} // namespace zenitrax::app

@@ -1,0 +1,106 @@
+#include "core/siteview/siteanswers.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/completeness/completeness.h"
+#include "core/completeness/signalcompleteness.h"
+#include "core/completeness/siteposition.h"
+#include "core/horizon/horizonsummary.h"
+#include "core/signals/signaltable.h"
+#include "core/signals/surveyassessment.h"
+#include "core/signals/surveyclock.h"
+
+namespace zenitrax {
+namespace {
+
+std::string percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %%", share * 100.0);
+  return text;
+}
+
+std::string coordinate(double value, char positive, char negative) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.6f %c", std::fabs(value), value < 0 ? negative : positive);
+  return text;
+}
+
+// "40.3 %, 95 % in 3 h 20 min": the share and when the goal comes in sight.
+std::string outlooktext(double share, const CompletionForecast &forecast) {
+  const CompletionForecast::Forecast until = forecast.until(kCompletenessGoal);
+  const std::string text = percent(share) + ", 95 % ";
+  switch (until.outlook) {
+  case CompletionForecast::Outlook::reached: return text + "reached";
+  case CompletionForecast::Outlook::estimated: return text + "in " + durationtext(until.seconds);
+  case CompletionForecast::Outlook::stalled: return text + "not in sight";
+  case CompletionForecast::Outlook::tooearly: break;
+  }
+  return text + "in: measuring the rate";
+}
+
+// The survey's latitude: the median of its fixes, else the last GLL position.
+std::optional<double> latitudeof(const SkyState &sky, const SignalSurvey &settled) {
+  if (const auto position = siteposition(settled.position)) return position->latitude;
+  return latitudefromtext(sky.latitudetext);
+}
+
+} // namespace
+
+std::vector<AnswerRow> siteanswers(const SkyState &sky, const SignalSurvey &settled, const SiteHorizon &horizon,
+                                   AnswerForecasts &forecasts) {
+  std::vector<AnswerRow> rows;
+  const SurveyAssessment assessment = assesssurvey(settled);
+  const SurveyClock &clock = settled.clock;
+
+  rows.push_back({"Duration", assessment.duration > 0.0 ? durationtext(assessment.duration) : "nothing yet"});
+  rows.push_back({"Time span", clock.started ? timetext(clock.first, clock.dated) + " to " +
+                                                   timetext(clock.last, clock.dated) + (clock.dated ? "" : " UTC")
+                                             : "unknown"});
+
+  if (const std::optional<double> latitude = latitudeof(sky, settled)) {
+    const SurveyCompleteness completeness = signalcompleteness(settled, *latitude);
+    // Receiver time, or one second an epoch when the sentences carry none.
+    const double now = clock.started ? clock.last : static_cast<double>(settled.epochs);
+    if (forecasts.last && now < *forecasts.last) forecasts = {};
+    if (!forecasts.last || now > *forecasts.last) {
+      forecasts.total.add(now, completeness.total);
+      for (const SystemCompleteness &system : completeness.systems)
+        forecasts.systems[static_cast<std::size_t>(system.constellation)].add(now, system.share);
+      forecasts.last = now;
+    }
+    rows.push_back({"Completeness", outlooktext(completeness.total, forecasts.total) +
+                                        (completeness.assumedgps ? " (GPS assumed)" : "")});
+    for (const SystemCompleteness &system : completeness.systems)
+      rows.push_back({"  " + std::string(constellationname(system.constellation)),
+                      outlooktext(system.share, forecasts.systems[static_cast<std::size_t>(system.constellation)])});
+  } else {
+    rows.push_back({"Completeness", "waiting for a position"});
+  }
+
+  const std::vector<SystemSummary> systems = systemsummaries(settled);
+  rows.push_back({"Satellites", systems.empty() ? "none yet" : satellitestext(systems)});
+  rows.push_back({"Bands", systems.empty() ? "none yet" : signalstext(systems)});
+
+  const HorizonSummary summary = summarisehorizon(horizon);
+  rows.push_back({"Open sky", assessment.kind == SurveyKind::moved ? "unknown (the antenna moved)"
+                              : summary.openskyshare               ? percent(*summary.openskyshare)
+                                                                   : "unknown yet"});
+  // A survey that is no site survey says so instead of a verdict.
+  rows.push_back({"Verdict", assessment.kind == SurveyKind::site ? verdicttext(summary) : assessmenttext(assessment)});
+
+  if (assessment.position) {
+    const SitePosition &position = *assessment.position;
+    rows.push_back({"Position", coordinate(position.latitude, 'N', 'S') + ", " +
+                                    coordinate(position.longitude, 'E', 'W') + " (median of " +
+                                    std::to_string(position.fixes) + " fixes, 95 % within " +
+                                    distancetext(position.spread) + ")"});
+  } else if (!sky.latitudetext.empty()) {
+    rows.push_back({"Position", sky.latitudetext + ", " + sky.longitudetext});
+  } else {
+    rows.push_back({"Position", "none yet"});
+  }
+  return rows;
+}
+
+} // namespace zenitrax
