@@ -10,8 +10,13 @@
 #include "core/completeness/completeness.h"
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonfiles.h"
+#include "core/horizon/sitehorizon.h"
 #include "core/nmea/framing.h"
+#include "core/signals/signalreading.h"
+#include "core/signals/signalsinks.h"
 #include "core/simulation/receiversim.h"
+#include "core/siteview/siteanswers.h"
+#include "core/siteview/sitecontent.h"
 #include "core/sky/resumefile.h"
 #include "products/report/sitereport.h"
 
@@ -55,5 +60,42 @@ void BM_HorizonEstimate(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(zenitrax::estimatehorizon(*sky).points[0].elevation);
 }
 BENCHMARK(BM_HorizonEstimate)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// What the site view computes at each once-a-second refresh, from a day of
+// the four-system dual-band receiver at a site with trees: the settled
+// survey, the signal-aware horizon, the obstruction classes, the plot's
+// horizon, the answers and the map of the combined layer.
+void BM_SiteViewRefresh(benchmark::State &state) {
+  static const auto day = [] {
+    struct Day {
+      std::unique_ptr<zenitrax::SkyState> sky = std::make_unique<zenitrax::SkyState>();
+      std::unique_ptr<zenitrax::SignalSurvey> signals = std::make_unique<zenitrax::SignalSurvey>();
+    } made;
+    zenitrax::SurveySink sink(*made.signals);
+    zenitrax::SentenceStream stream(nullptr, sink);
+    stream.tick(*made.sky,
+                zenitrax::simulatelog({24.0, 1, zenitrax::SimulatedSite::garden, zenitrax::SimulatedReceiver::dual}));
+    stream.finish(*made.sky);
+    return made;
+  }();
+  zenitrax::AnswerForecasts forecasts;
+  for (auto _ : state) {
+    const auto settled = std::make_unique<zenitrax::SignalSurvey>(zenitrax::settledsurvey(*day.signals));
+    const zenitrax::SiteHorizon horizon = zenitrax::sitehorizon(*day.sky, settled.get());
+    const auto classes = std::make_unique<zenitrax::ObstructionGrid>(zenitrax::obstructionclasses(horizon));
+    const zenitrax::HorizonMarks marks = zenitrax::horizonmarks(horizon);
+    const std::vector<zenitrax::AnswerRow> rows = zenitrax::siteanswers(*day.sky, *settled, horizon, forecasts);
+    const auto map = std::make_unique<zenitrax::LayerMap>(
+        zenitrax::drawlayermap(*day.signals, zenitrax::LayerKey{}, zenitrax::MapMeasure::obstruction, classes.get()));
+    benchmark::DoNotOptimize(marks.data());
+    benchmark::DoNotOptimize(rows.data());
+    benchmark::DoNotOptimize(map.get());
+  }
+}
+BENCHMARK(BM_SiteViewRefresh)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -56,9 +56,9 @@ TEST(SiteAnswers, ASiteSurveyOfFourSystems) {
   const SiteHorizon horizon = sitehorizon(*garden.sky, garden.settled.get());
   AnswerForecasts forecasts;
   const std::vector<AnswerRow> rows = siteanswers(*garden.sky, *garden.settled, horizon, forecasts);
-  EXPECT_EQ(labels(rows), (std::vector<std::string>{"Duration", "Time span", "Completeness", "  GPS", "  GLONASS",
-                                                    "  Galileo", "  BeiDou", "Satellites", "Bands", "Open sky",
-                                                    "Verdict", "Position"}));
+  EXPECT_EQ(labels(rows),
+            (std::vector<std::string>{"Duration", "Time span", "Completeness", "  GPS", "  GLONASS", "  Galileo",
+                                      "  BeiDou", "Satellites", "Bands", "Open sky", "Verdict", "Position"}));
   EXPECT_EQ(valueof(rows, "Duration"), "2 h 0 min");
   EXPECT_EQ(valueof(rows, "Time span"), "2026-01-16 00:00:00 UTC to 2026-01-16 01:59:59 UTC");
   EXPECT_TRUE(valueof(rows, "Completeness").ends_with(", 95 % in: measuring the rate")) << "one sample is no rate";
