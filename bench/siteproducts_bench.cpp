@@ -83,8 +83,10 @@ void BM_SiteViewRefresh(benchmark::State &state) {
     return made;
   }();
   zenitrax::AnswerForecasts forecasts;
+  const auto settled = std::make_unique<zenitrax::SignalSurvey>();
   for (auto _ : state) {
-    const auto settled = std::make_unique<zenitrax::SignalSurvey>(zenitrax::settledsurvey(*day.signals));
+    *settled = *day.signals; // into the same survey each time, as the site view does
+    zenitrax::closeepoch(*settled);
     const zenitrax::SiteHorizon horizon = zenitrax::sitehorizon(*day.sky, settled.get());
     const auto classes = std::make_unique<zenitrax::ObstructionGrid>(zenitrax::obstructionclasses(horizon));
     const zenitrax::HorizonMarks marks = zenitrax::horizonmarks(horizon);

@@ -39,7 +39,7 @@ QString answerstable(const std::vector<AnswerRow> &rows) {
 
 SiteView::SiteView(SiteSources sources, QWidget *parent)
     : QWidget(parent, Qt::Window), sources_(sources), map_(std::make_unique<LayerMap>()),
-      classes_(std::make_unique<ObstructionGrid>()) {
+      classes_(std::make_unique<ObstructionGrid>()), settled_(std::make_unique<SignalSurvey>()) {
   classes_->fill(ObstructionClass::unknown);
   setObjectName("SiteView");
   setWindowTitle("Site");
@@ -139,11 +139,14 @@ void SiteView::redrawmap() {
 void SiteView::refresh() {
   // The signal-aware survey, settled as every site product reads it; the
   // grids alone while it holds no GSV report.
-  const auto settled = std::make_unique<SignalSurvey>(settledsurvey(*sources_.survey));
-  const SiteHorizon horizon = sitehorizon(*sources_.sky, settled.get());
+  // Copied into the same survey each time: its memory is reused, not
+  // fetched anew from the system once a second.
+  *settled_ = *sources_.survey;
+  closeepoch(*settled_);
+  const SiteHorizon horizon = sitehorizon(*sources_.sky, settled_.get());
   *classes_ = obstructionclasses(horizon);
   plot_ = skyplotcontent(*sources_.tracker, horizonmarks(horizon));
-  answers_ = siteanswers(*sources_.sky, *settled, horizon, forecasts_);
+  answers_ = siteanswers(*sources_.sky, *settled_, horizon, forecasts_);
   answers->setText(answerstable(answers_));
   filllayerbox();
   redrawmap();

@@ -52,6 +52,7 @@ private:
   SkyPlotContent plot_;
   std::unique_ptr<LayerMap> map_;
   std::unique_ptr<ObstructionGrid> classes_; // of the horizon drawn
+  std::unique_ptr<SignalSurvey> settled_;    // the survey as the last refresh read it
   std::vector<AnswerRow> answers_;
   AnswerForecasts forecasts_;
   std::vector<LayerEntry> layers_;
