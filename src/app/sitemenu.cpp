@@ -94,8 +94,8 @@ void SiteMenu::savehorizon1Click() {
   // The horizon every site product shows, from the survey as it stands.
   const auto settled = std::make_unique<SignalSurvey>(settledsurvey(signals_));
   const HorizonSite site = surveysite(sky_, *settled);
-  if (const std::string refusal = horizonrefusal(target.format, site); !refusal.empty()) {
-    showerror(QString::fromStdString(refusal));
+  if (const Result usable = checkhorizonsite(target.format, site); !usable.ok) {
+    showerror(QString::fromStdString(usable.message));
     return;
   }
   const SiteHorizon horizon = sitehorizon(sky_, settled.get());
