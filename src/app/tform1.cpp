@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -16,7 +18,9 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QActionGroup>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -50,13 +54,26 @@ QString fromlatin1(const std::string &text) {
 }
 QString chosenfile(const QFileDialog *dialog) { return dialog->selectedFiles().value(0); }
 
+serial::ReceiverConnection::Options connectionoptions() {
+  serial::ReceiverConnection::Options options;
+  // A gpsd that comes up after the window is taken up when it does.
+  options.retryunreachable = true;
+  // A connection on the local network is made before the window goes on;
+  // one that takes longer completes in the background, the window running.
+  options.connectwait = std::chrono::milliseconds(100);
+  options.detecthint = "\"detect\" in Action > port speed";
+  return options;
+}
+
 } // namespace
 
 TForm1::TForm1(const WindowSettings &settings, QWidget *parent)
     : QMainWindow(parent), settings_(settings), sky_(std::make_unique<SkyState>()),
       signals_(std::make_unique<SignalSurvey>()), signalsink_(*signals_), stream_(&log_, signalsink_),
       driver_(*sky_, stream_), porttable_(serial::PortTable::discover(settings.commap, settings.devroot)),
-      port_(comm_, [this](int number) { return porttable_.path(number); }), images_(std::make_unique<SkyImages>()) {
+      receiver_(
+          comm_, [this](int number) { return porttable_.path(number); }, connectionoptions()),
+      images_(std::make_unique<SkyImages>()) {
   // A log that is a pipe whose reader went away is a write error, told once;
   // the default would end the window without its close-time save.
   (void)ignorebrokenpipes();
@@ -77,8 +94,9 @@ void TForm1::FormCreate() {
   createtimers();
   createdialogs();
 
-  ComboBox1->setCurrentIndex(0); // from code: not a pick, so no port change runs
-  port_.portopen = false;
+  // COM 1, or the port picked at the last start; from code: not a pick, so no port change runs.
+  ComboBox1->setCurrentIndex(settings_.port - 1);
+  receiver_.setspeed(settings_.speed);
   openstartport();
 
   // The grids start at zero with the state; so do the skyline values.
@@ -232,6 +250,26 @@ void TForm1::createmenu() {
   interpolateevery10min1->setObjectName("interpolateevery10min1");
   interpolateevery10min1->setCheckable(true);
   interpolateevery10min1->setChecked(false);
+  receiveraddress1 = item(action, "receiveraddress1", "receiver address...", &TForm1::receiveraddress1Click);
+  // The line's speed, last in the menu: the rates, then "detect".
+  portspeed1 = action->addMenu("port speed");
+  portspeed1->setObjectName("portspeed1");
+  auto *speeds = new QActionGroup(portspeed1);
+  for (const std::uint32_t rate : serial::kStandardRates) {
+    QAction *speed = portspeed1->addAction(QString::number(rate));
+    speed->setObjectName(QString("baud%1").arg(rate));
+    speed->setCheckable(true);
+    speeds->addAction(speed);
+    connect(speed, &QAction::triggered, this, [this, rate] { portspeedClick({rate, false}); });
+    speedactions_[rate] = speed;
+  }
+  portspeed1->addSeparator();
+  detectspeed1 = portspeed1->addAction("detect");
+  detectspeed1->setObjectName("detectspeed1");
+  detectspeed1->setCheckable(true);
+  speeds->addAction(detectspeed1);
+  connect(detectspeed1, &QAction::triggered, this, [this] { portspeedClick({receiver_.speed().baud, true}); });
+  speedactions_[serial::kDefaultBaud]->setChecked(true);
   QMenu *about = bar->addMenu("About");
   about->setObjectName("About1");
   item(about, "About2", "About", &TForm1::About2Click);
@@ -284,35 +322,54 @@ void TForm1::createdialogs() {
 }
 
 void TForm1::openstartport() {
-  if (openselectedport()) Timer1->start();
-  describeports();
+  // Why a port cannot be opened is told in the port box's tooltip.
+  (void)receiver_.open(settings_.port);
+  aftersourcechange();
 }
 
-bool TForm1::openselectedport() {
-  const std::string &path = porttable_.path(port_.comport);
-  if (!serial::isnetworkaddress(path)) return port_.openselected();
-  // A network address behind the number: no line settings, the same poll.
-  std::string problem;
-  const auto address = serial::parsesourceaddress(path, problem);
-  if (address) {
-    network_ = std::make_unique<serial::NetworkSource>(*address);
-    if (network_->open(problem)) return true;
-    network_.reset();
+void TForm1::aftersourcechange() {
+  if (receiver_.reading()) {
+    if (!Timer1->isActive()) Timer1->start();
+  } else {
+    Timer1->stop();
   }
-  sourceproblem_ = problem;
-  return false;
+  if (!receiver_.retrying()) reopentimer->stop();
+  else if (!reopentimer->isActive()) reopentimer->start();
+  shownstate_ = receiver_.state();
+  describeports();
+  checkspeed();
 }
 
-serial::ByteSource *TForm1::openednetwork() const { return network_.get(); }
+void TForm1::takeevents() {
+  using Kind = serial::ConnectionEvent::Kind;
+  for (const serial::ConnectionEvent &event : receiver_.takeevents()) {
+    switch (event.kind) {
+    case Kind::lost:
+      if (!settings_.autosave.empty()) autosave();
+      notice(QString::fromStdString(event.text) +
+             ". The survey so far is kept; the port is tried again every 5 seconds.");
+      break;
+    case Kind::reopened: break;
+    case Kind::receiving: shownote(""); break;
+    case Kind::speedfound:
+      remember("speed", QString::number(receiver_.speed().baud));
+      shownote(event.text);
+      break;
+    case Kind::silent:
+    case Kind::lineload:
+    case Kind::speednotfound: shownote(event.text); break;
+    }
+  }
+  if (receiver_.state() != shownstate_) aftersourcechange();
+}
 
 void TForm1::pollcom() {
   driver_.processing = CheckBox3->isChecked();
-  const std::uint32_t count = network_ ? driver_.pollcom(*network_) : driver_.pollcom(port_);
+  const std::uint32_t count = driver_.pollcom(receiver_);
   setcaption(Label1, std::to_string(count));
   if (sky_->positionoutofrange && caption(Label7).isEmpty()) setcaption(Label7, std::string(kPositionOutOfRange));
   observe(tracker_, *signals_);
-  const bool lost = network_ ? network_->lost() : port_.portlost();
-  if (lost && !portlostreported_) reportlostport();
+  takeevents();
   flushlog();
 }
 
@@ -380,6 +437,7 @@ void TForm1::CheckBox1Click(bool checked) {
     SaveDialog1->selectFile(proposedfile("nmealog.txt"));
     if (SaveDialog1->exec() == QDialog::Accepted) {
       const QString path = chosenfile(SaveDialog1);
+      rememberfolder(path);
       // A FIFO that nobody reads is refused at once: the window must not stop.
       if (const std::string error = log_.create(path.toStdString(), false); !error.empty()) {
         logging = false;
@@ -410,22 +468,49 @@ void TForm1::Edit1Change(const QString &text) { (void)applylowestsnrentry(*sky_,
 void TForm1::ComboBox1Change(int index) {
   Timer1->stop();
   reopentimer->stop();
-  portlostreported_ = false;
-  sourceproblem_.clear();
-  if (network_) {
-    network_->close();
-    network_.reset();
+  // Why the port cannot be opened is told in the tooltip.
+  (void)receiver_.choose(index);
+  remember("port", QString::number(index + 1));
+  takeevents();
+  aftersourcechange();
+}
+
+void TForm1::receiveraddress1Click() {
+  const int number = receiver_.port();
+  QInputDialog dialog(this);
+  dialog.setObjectName("addressdialog");
+  dialog.setWindowTitle("Receiver address");
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setLabelText(QString::fromStdString("The device or network address behind " +
+                                             serial::PortTable::name(number) +
+                                             ":\n/dev/ttyUSB0, gpsd://HOST[:PORT][/DEVICE] or tcp://HOST:PORT\n"
+                                             "(empty: the device found under /dev)"));
+  const auto given = settings_.commap.find(number);
+  dialog.setTextValue(QString::fromStdString(given != settings_.commap.end() ? given->second : ""));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::string address = dialog.textValue().trimmed().toStdString();
+  if (std::string problem; serial::isnetworkaddress(address) && !serial::parsesourceaddress(address, problem)) {
+    showerror(QString::fromStdString(problem));
+    return;
   }
-  if (serial::isnetworkaddress(porttable_.path(index + 1))) {
-    // The port logic's own steps, with a network source in place of its open.
-    port_.portopen = false;
-    port_.comport = static_cast<std::uint8_t>(index + 1);
-    if (port_.portisopen()) port_.closecom();
-    if (openselectedport()) Timer1->start();
-  } else if (port_.ComboBox1Change(index)) {
-    Timer1->start();
-  }
-  describeports();
+  if (address.empty()) settings_.commap.erase(number);
+  else settings_.commap[number] = address;
+  porttable_ = serial::PortTable::discover(settings_.commap, settings_.devroot);
+  remember(QString("address%1").arg(number), QString::fromStdString(address));
+  ComboBox1Change(number - 1); // as if picked again: closed, and opened with what stands there now
+}
+
+void TForm1::portspeedClick(serial::LineSpeed speed) {
+  receiver_.setspeed(speed);
+  if (!speed.detect) remember("speed", QString::number(speed.baud));
+  takeevents();
+  aftersourcechange();
+}
+
+void TForm1::checkspeed() {
+  const serial::LineSpeed speed = receiver_.speed();
+  if (speed.detect) detectspeed1->setChecked(true);
+  else if (const auto rate = speedactions_.find(speed.baud); rate != speedactions_.end()) rate->second->setChecked(true);
 }
 
 void TForm1::saveforresume() {
@@ -434,6 +519,7 @@ void TForm1::saveforresume() {
   SaveDialog1->selectNameFilter(kSaveFilters[1]);
   SaveDialog1->selectFile(proposedfile("save.skl"));
   if (SaveDialog1->exec() == QDialog::Accepted) {
+    rememberfolder(chosenfile(SaveDialog1));
     const FileResult saved = zenitrax::saveforresume(*sky_, chosenfile(SaveDialog1).toStdString());
     if (!saved.ok) showerror(QString::fromStdString(saved.message));
   }
@@ -445,6 +531,7 @@ void TForm1::loadtoresume() {
   OpenDialog1->setDefaultSuffix("skl");
   OpenDialog1->selectFile(proposedfile("save.skl"));
   if (OpenDialog1->exec() != QDialog::Accepted) return;
+  rememberfolder(chosenfile(OpenDialog1));
   const LoadResult loaded = zenitrax::loadtoresume(*sky_, chosenfile(OpenDialog1).toStdString());
   switch (loaded.outcome) {
   case LoadOutcome::loaded: Edit1->setText(QString::number(sky_->lowestSNR)); break;
@@ -459,6 +546,7 @@ void TForm1::exportimage(const BgrImage &image, const char *proposedname) {
   SaveDialog1->selectNameFilter(kSaveFilters[0]);
   SaveDialog1->selectFile(proposedfile(proposedname));
   if (SaveDialog1->exec() != QDialog::Accepted) return;
+  rememberfolder(chosenfile(SaveDialog1));
   // The picture as it is when the user confirms: ticks ran while the dialog was open.
   const FileResult written = writebmp(image, chosenfile(SaveDialog1).toStdString());
   if (!written.ok) showerror(QString::fromStdString(written.message));
@@ -520,9 +608,7 @@ void TForm1::FormClose() {
   Timer3->stop();
   reopentimer->stop();
   sitemenu->closeview();
-  port_.portopen = false;
-  if (port_.portisopen()) port_.closecom();
-  if (network_) network_->close();
+  receiver_.close();
   // Everything logged so far reaches the file; then the survey, when asked for.
   if (logging) {
     logging = false;
@@ -569,71 +655,47 @@ void TForm1::describeports() {
     const std::string text = serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path);
     ComboBox1->setItemData(number - 1, QString::fromStdString(text), Qt::ToolTipRole);
   }
-  const int number = port_.comport;
+  const int number = receiver_.port();
   const std::string &path = porttable_.path(number);
-  QString state;
-  std::string refusal;
-  if (portlostreported_) {
-    state = "stopped answering; trying again every 5 seconds";
-  } else if (network_ && network_->isopen()) {
-    state = "connected";
-  } else if (port_.portopen && port_.comhandle != serial::kInvalidHandle) {
-    state = "open, 4800 baud 8N1";
-  } else if (path.empty()) {
-    state = "no device";
-  } else if (serial::isnetworkaddress(path)) {
-    state = QString::fromStdString(sourceproblem_.empty() ? "not connected" : sourceproblem_);
-  } else if (serial::permissiondenied(port_.openerror())) {
-    state = "no permission";
-    refusal = serial::permissionadvice(serial::deviceaccess(path));
-  } else {
-    state = "missing or in use";
-  }
-  QString tip = QString::fromStdString(serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path)) +
-                " (" + state + ")";
+  QString tip = QString::fromStdString(serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path) +
+                                       " (" + receiver_.statewords() + ")");
+  const std::string &refusal = receiver_.advice();
   if (!refusal.empty()) tip += "\n" + QString::fromStdString(refusal);
   ComboBox1->setToolTip(tip);
-  showportrefusal(refusal.empty() ? refusal : serial::PortTable::name(number) + " (" + path + "): " + refusal);
-}
-
-void TForm1::showportrefusal(const std::string &text) {
-  // Told once, where it stays in view without a box at every start: under
-  // the left panels until the port opens or another is picked, and on the
-  // terminal the window was started from.
-  if (text == portrefusal_) return;
-  if (!text.empty()) std::fprintf(stderr, "zenitrax: %s\n", text.c_str());
-  if (!text.empty() || caption(Label7) == fromlatin1(portrefusal_)) setcaption(Label7, text);
-  portrefusal_ = text;
-}
-
-void TForm1::reportlostport() {
-  portlostreported_ = true;
-  if (network_) {
-    network_->close();
-  } else {
-    port_.portopen = false;
-    port_.closecom();
+  // A refusal the user can mend goes in the status note too, until it is mended.
+  const std::string note = refusal.empty() ? refusal : serial::PortTable::name(number) + " (" + path + "): " + refusal;
+  if (note != refusalnote_) {
+    if (!note.empty() || note_ == refusalnote_) shownote(note);
+    refusalnote_ = note;
   }
-  reopentimer->start();
-  describeports();
-  if (!settings_.autosave.empty()) autosave();
-  const std::string name = serial::PortTable::name(port_.comport) + " (" + porttable_.path(port_.comport) + ")";
-  notice(QString::fromStdString(name) +
-         " stopped answering. The survey so far is kept; the port is tried again every 5 seconds.");
+}
+
+void TForm1::shownote(const std::string &text) {
+  // Told once, where it stays in view without a box: under the left panels
+  // until something else is told there, and on the terminal the window was
+  // started from.
+  if (text == note_) return;
+  if (!text.empty()) std::fprintf(stderr, "zenitrax: %s\n", text.c_str());
+  if (!text.empty() || caption(Label7) == fromlatin1(note_)) setcaption(Label7, text);
+  note_ = text;
 }
 
 void TForm1::retrylostport() {
-  std::string problem;
-  const bool reopened =
-      network_ ? network_->open(problem) : port_.openselected() && port_.comhandle != serial::kInvalidHandle;
-  if (reopened) {
-    reopentimer->stop();
-    portlostreported_ = false;
-    if (!Timer1->isActive()) Timer1->start();
-  } else if (!network_) {
-    port_.portopen = false;
-  }
-  describeports();
+  receiver_.retry();
+  takeevents();
+  aftersourcechange();
+}
+
+void TForm1::remember(const QString &key, const QString &value) {
+  if (settings_.memory.empty()) return;
+  QSettings memory(QString::fromStdString(settings_.memory), QSettings::IniFormat);
+  if (value.isEmpty()) memory.remove(key);
+  else memory.setValue(key, value);
+}
+
+void TForm1::rememberfolder(const QString &file) {
+  // For the next start: within this one the proposed names stay where they began.
+  remember("surveydir", QFileInfo(file).absolutePath());
 }
 
 void TForm1::autosave() {
