@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QActionGroup>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -58,9 +58,11 @@ serial::ReceiverConnection::Options connectionoptions() {
   serial::ReceiverConnection::Options options;
   // A gpsd that comes up after the window is taken up when it does.
   options.retryunreachable = true;
-  // A connection on the local network is made before the window goes on;
-  // one that takes longer completes in the background, the window running.
-  options.connectwait = std::chrono::milliseconds(100);
+  // The connection is made in the background and the poll ticks look in on
+  // it, so a host that does not answer never holds up the window; a bridge
+  // on this machine or the next answers within the short wait, and its
+  // port shows "connected" at once.
+  options.connectwait = std::chrono::milliseconds(20);
   options.detecthint = "\"detect\" in Action > port speed";
   return options;
 }
@@ -367,7 +369,7 @@ void TForm1::pollcom() {
   driver_.processing = CheckBox3->isChecked();
   const std::uint32_t count = driver_.pollcom(receiver_);
   setcaption(Label1, std::to_string(count));
-  if (sky_->positionoutofrange && caption(Label7).isEmpty()) setcaption(Label7, std::string(kPositionOutOfRange));
+  if (sky_->positionoutofrange) showstatus();
   observe(tracker_, *signals_);
   takeevents();
   flushlog();
@@ -481,14 +483,14 @@ void TForm1::receiveraddress1Click() {
   dialog.setObjectName("addressdialog");
   dialog.setWindowTitle("Receiver address");
   dialog.setInputMode(QInputDialog::TextInput);
-  dialog.setLabelText(QString::fromStdString("The device or network address behind " +
-                                             serial::PortTable::name(number) +
+  dialog.setLabelText(QString::fromStdString("The device or network address behind " + serial::PortTable::name(number) +
                                              ":\n/dev/ttyUSB0, gpsd://HOST[:PORT][/DEVICE] or tcp://HOST:PORT\n"
                                              "(empty: the device found under /dev)"));
   const auto given = settings_.commap.find(number);
   dialog.setTextValue(QString::fromStdString(given != settings_.commap.end() ? given->second : ""));
   if (dialog.exec() != QDialog::Accepted) return;
   const std::string address = dialog.textValue().trimmed().toStdString();
+  if (address == (given != settings_.commap.end() ? given->second : "")) return; // nothing new to open or keep
   if (std::string problem; serial::isnetworkaddress(address) && !serial::parsesourceaddress(address, problem)) {
     showerror(QString::fromStdString(problem));
     return;
@@ -510,7 +512,8 @@ void TForm1::portspeedClick(serial::LineSpeed speed) {
 void TForm1::checkspeed() {
   const serial::LineSpeed speed = receiver_.speed();
   if (speed.detect) detectspeed1->setChecked(true);
-  else if (const auto rate = speedactions_.find(speed.baud); rate != speedactions_.end()) rate->second->setChecked(true);
+  else if (const auto rate = speedactions_.find(speed.baud); rate != speedactions_.end())
+    rate->second->setChecked(true);
 }
 
 void TForm1::saveforresume() {
@@ -676,8 +679,13 @@ void TForm1::shownote(const std::string &text) {
   // started from.
   if (text == note_) return;
   if (!text.empty()) std::fprintf(stderr, "zenitrax: %s\n", text.c_str());
-  if (!text.empty() || caption(Label7) == fromlatin1(note_)) setcaption(Label7, text);
   note_ = text;
+  showstatus();
+}
+
+void TForm1::showstatus() {
+  // Once a satellite outside the grid was seen, that stays what the note says.
+  setcaption(Label7, sky_->positionoutofrange ? std::string(kPositionOutOfRange) : note_);
 }
 
 void TForm1::retrylostport() {

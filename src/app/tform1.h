@@ -127,6 +127,7 @@ private:
   void setcaption(QLabel *label, const std::string &text);
   void describeports();
   void shownote(const std::string &text);
+  void showstatus(); // Label7: the note, or what the survey itself has to say
   void takeevents();
   void retrylostport();
   void checkspeed();

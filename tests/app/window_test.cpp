@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/formlayout.h"
@@ -298,6 +300,26 @@ TEST_F(Window, LogBoxCancelFailureAndACompleteLog) {
   EXPECT_FALSE(box->isChecked());
   const std::vector<std::uint8_t> log = readfile(survey.file("today.txt"));
   EXPECT_EQ(std::string(log.begin(), log.end()), gsv + "\r\n" + gsv + "\r\n");
+}
+
+TEST_F(Window, LogToDiskOnAFifoNobodyReadsIsRefusedAtOnce) {
+  WindowUnderTest w(settings());
+  ASSERT_EQ(::mkfifo(survey.file("pipe.txt").c_str(), 0600), 0);
+  auto *box = w.control<QCheckBox>("CheckBox1");
+  QString reported;
+  choosefile(survey.file("pipe.txt"));
+  // The dialog asks before it lets an existing name be chosen; then the window answers.
+  whenmodal("QMessageBox", [&](QWidget *modal) {
+    auto *question = static_cast<QMessageBox *>(modal);
+    whenmessage([&](const QString &text) { reported = text; });
+    question->button(QMessageBox::Yes)->click();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_LT(clock.elapsed(), 3000) << "opening a FIFO without a reader would wait for good";
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_FALSE(reported.isEmpty());
 }
 
 TEST_F(Window, HoverReadOutsAtTheCornersAndBeyondWhileDragging) {
