@@ -1,7 +1,9 @@
 // zenitrax: the desktop program.
 
 #include <QApplication>
+#include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <map>
@@ -9,6 +11,7 @@
 
 #include "app/aboutbox.h"
 #include "app/appidentity.h"
+#include "app/closesignals.h"
 #include "app/demoreceiver.h"
 #include "app/tform1.h"
 #include "app/windowmemory.h"
@@ -31,8 +34,12 @@ constexpr const char *kUsage =
     "  --survey-dir DIR        folder of the proposed file names (save.skl,\n"
     "                          nmealog.txt, coverage.bmp, ...); default: the current\n"
     "                          folder\n"
-    "  --autosave FILE         save the survey to FILE every few minutes and on close\n"
+    "  --autosave FILE         keep the survey in FILE (a survey file, or a resume\n"
+    "                          file when it ends in .skl), saved every few minutes\n"
+    "                          and on close; default: autosave.zsv in\n"
+    "                          ~/.local/share/zenitrax\n"
     "  --autosave-minutes M    how often (default 10)\n"
+    "  --no-autosave           keep no autosave\n"
     "  --demo                  survey a simulated receiver on a new pseudo-terminal\n"
     "                          (COM 1)\n"
     "  --screenshot FILE       write a PNG of the window before quitting\n"
@@ -51,7 +58,15 @@ struct Options {
   std::string screenshot;   // PNG of the window, taken before quitting
   double quitafter = -1;    // [s]; below 0: run until closed
   bool interpolate = false; // run the interpolation once before the screenshot
+  bool noautosave = false;
 };
+
+// The survey file in the user's data folder (XDG), made when missing.
+std::string defaultautosave() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/zenitrax";
+  (void)QDir().mkpath(folder); // a folder that cannot be made is told when the file is checked
+  return (folder + "/autosave.zsv").toStdString();
+}
 
 } // namespace
 
@@ -94,11 +109,12 @@ int main(int argc, char **argv) {
       zenitrax::filename("--screenshot", options.screenshot),
       zenitrax::realnumber("--quit-after", "a number of seconds", 0.0, 1e6, options.quitafter),
       zenitrax::flag("--interpolate", options.interpolate),
+      zenitrax::flag("--no-autosave", options.noautosave),
   };
   const zenitrax::OptionsRead read = zenitrax::parseoptions("", table, argc, argv, 1);
   std::string error = read.message;
-  if (read.ok && settings.autosave.empty() && settings.autosaveminutes != 10)
-    error = "--autosave-minutes goes with --autosave FILE";
+  if (read.ok && options.noautosave && (!settings.autosave.empty() || settings.autosaveminutes != 10))
+    error = "--no-autosave goes with neither --autosave nor --autosave-minutes";
   if (!error.empty()) {
     std::fprintf(stderr, "zenitrax: %s\n%s", error.c_str(), kUsage);
     return 2;
@@ -117,7 +133,18 @@ int main(int argc, char **argv) {
     settings.port = 1;
   }
 
+  const bool autosavegiven = !settings.autosave.empty();
+  if (!options.noautosave && !autosavegiven) settings.autosave = defaultautosave();
+  settings.unattended = options.quitafter >= 0 || QGuiApplication::platformName() == "offscreen" ||
+                        QGuiApplication::platformName() == "minimal";
+
   zenitrax::app::TForm1 Form1(settings);
+  // A file named on the command line must take the survey, as record's outputs must.
+  if (autosavegiven && !Form1.autosaveproblem().empty()) {
+    demo.stop();
+    return 1;
+  }
+  const zenitrax::app::CloseOnSignals closeonsignals(&Form1);
   zenitrax::app::TAboutBox AboutBox(&Form1);
   Form1.setaboutbox(&AboutBox);
   Form1.show();
@@ -138,5 +165,6 @@ int main(int argc, char **argv) {
   }
   const int loop = application.exec();
   demo.stop();
+  if (status == 0) status = Form1.exitstatus();
   return status != 0 ? status : loop;
 }

@@ -26,6 +26,7 @@
 #include <cstdio>
 
 #include "app/aboutbox.h"
+#include "app/autosavefile.h"
 #include "app/formlayout.h"
 #include "app/imagewidget.h"
 #include "app/sitemenu.h"
@@ -100,6 +101,7 @@ void TForm1::FormCreate() {
   ComboBox1->setCurrentIndex(settings_.port - 1);
   receiver_.setspeed(settings_.speed);
   openstartport();
+  openautosave();
 
   // The grids start at zero with the state; so do the skyline values.
   images_->coverage = BgrImage(kSkyImageWidth, kSkyImageHeight, kNewBitmap);
@@ -304,7 +306,6 @@ void TForm1::createtimers() {
     else Timer3->stop();
   });
   Timer2->start(); // "draw images" starts checked
-  if (!settings_.autosave.empty()) autosavetimer->start();
 }
 
 void TForm1::createdialogs() {
@@ -347,7 +348,7 @@ void TForm1::takeevents() {
   for (const serial::ConnectionEvent &event : receiver_.takeevents()) {
     switch (event.kind) {
     case Kind::lost:
-      if (!settings_.autosave.empty()) autosave();
+      autosave();
       notice(QString::fromStdString(event.text) +
              ". The survey so far is kept; the port is tried again every 5 seconds.");
       break;
@@ -619,17 +620,21 @@ void TForm1::FormClose() {
     CheckBox1->setChecked(false);
     if (const std::string error = log_.close(); !error.empty()) {
       std::fprintf(stderr, "zenitrax: %s\n", error.c_str());
-      showerror(QString::fromStdString(error));
+      closeerror(error);
     }
   }
-  if (!settings_.autosave.empty()) {
-    autosavetimer->stop();
-    const FileResult saved = zenitrax::saveforresume(*sky_, settings_.autosave);
-    if (!saved.ok) {
-      std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());
-      showerror(QString::fromStdString(saved.message));
-    }
+  autosavetimer->stop();
+  if (continuebox != nullptr) continuebox->hide();
+  if (autosave_ && !saveautosave()) closeerror(lastautosaveerror_);
+}
+
+void TForm1::closeerror(const std::string &text) {
+  // The message is on standard error already; a box is for a person only.
+  if (settings_.unattended) {
+    exitstatus_ = 1;
+    return;
   }
+  showerror(QString::fromStdString(text));
 }
 
 QString TForm1::proposedfile(const char *name) const {
@@ -706,16 +711,83 @@ void TForm1::rememberfolder(const QString &file) {
   remember("surveydir", QFileInfo(file).absolutePath());
 }
 
+void TForm1::openautosave() {
+  if (settings_.autosave.empty()) return;
+  autosave_ = std::make_unique<AutosaveFile>(settings_.autosave);
+  // Checked now, not at the first save ten minutes on: a target that cannot
+  // take the survey, or holds something that is no survey, is left alone.
+  if (const FileResult opened = autosave_->open(); !opened.ok) {
+    autosave_.reset();
+    autosaveproblem_ = "autosave is off: " + opened.message;
+    std::fprintf(stderr, "zenitrax: %s\n", autosaveproblem_.c_str());
+    if (!settings_.unattended) notice(QString::fromStdString(autosaveproblem_));
+    return;
+  }
+  autosavetimer->start();
+  if (autosave_->holdssurvey()) offercontinuation();
+}
+
+void TForm1::offercontinuation() {
+  choicepending_ = true;
+  continuebox = new QMessageBox(QMessageBox::Question, "Zenitrax", "", QMessageBox::NoButton, this);
+  continuebox->setObjectName("continuebox");
+  continuebox->setModal(false);
+  continuebox->setText(QString::fromStdString(
+      "The autosave file \"" + autosave_->path() + "\" holds a survey of " + std::to_string(autosave_->heldreports()) +
+      " satellite reports.\n\nContinue it, or start empty? An empty start keeps the earlier survey: its file is "
+      "renamed with the date and time."));
+  QPushButton *resume = continuebox->addButton("&Continue the survey", QMessageBox::AcceptRole);
+  resume->setObjectName("continuebutton");
+  QPushButton *fresh = continuebox->addButton("&Start empty", QMessageBox::RejectRole);
+  fresh->setObjectName("startemptybutton");
+  continuebox->setDefaultButton(fresh); // an empty start, as without autosave
+  connect(resume, &QPushButton::clicked, this, [this] { continueautosave(true); });
+  connect(fresh, &QPushButton::clicked, this, [this] { continueautosave(false); });
+  std::fprintf(stderr, "zenitrax: %s\n", continuebox->text().toStdString().c_str());
+  continuebox->show();
+}
+
+void TForm1::continueautosave(bool continued) {
+  if (!choicepending_ || !autosave_) return;
+  choicepending_ = false;
+  if (continuebox != nullptr) continuebox->hide();
+  if (continued) {
+    // As a load: what came since the start gives way to the survey continued.
+    autosave_->continueinto(*sky_, *signals_);
+    Edit1->setText(QString::number(sky_->lowestSNR));
+    return;
+  }
+  if (const FileResult aside = autosave_->setaside(); !aside.ok) {
+    // Nothing may replace the earlier survey now: autosave stops.
+    autosave_.reset();
+    autosavetimer->stop();
+    std::fprintf(stderr, "zenitrax: autosave is off: %s\n", aside.message.c_str());
+    notice("Autosave is off: " + QString::fromStdString(aside.message));
+    return;
+  }
+  shownote("The earlier survey was kept as \"" + autosave_->setasidepath() + "\".");
+}
+
 void TForm1::autosave() {
-  const FileResult saved = zenitrax::saveforresume(*sky_, settings_.autosave);
-  if (saved.ok) {
+  if (!autosave_) return;
+  if (saveautosave()) {
     autosavefailurereported_ = false;
     return;
   }
-  std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());
   if (autosavefailurereported_) return; // once, not a box every few minutes
   autosavefailurereported_ = true;
-  notice("Autosave failed: " + QString::fromStdString(saved.message));
+  notice("Autosave failed: " + QString::fromStdString(lastautosaveerror_));
+}
+
+bool TForm1::saveautosave() {
+  // Unanswered by the first save, the offer takes its default: start empty.
+  if (choicepending_) continueautosave(false);
+  if (!autosave_) return false;
+  const FileResult saved = autosave_->save(*sky_, *signals_);
+  if (saved.ok) return true;
+  lastautosaveerror_ = saved.message;
+  std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());
+  return false;
 }
 
 void TForm1::notice(const QString &text) {

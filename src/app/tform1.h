@@ -40,6 +40,7 @@ class QTimer;
 
 namespace zenitrax::app {
 
+class AutosaveFile;
 class ImageWidget;
 class SiteMenu;
 class TAboutBox;
@@ -48,8 +49,11 @@ struct WindowSettings {
   std::map<int, std::string> commap; // --com N=PATH, and addresses entered in the window
   std::string devroot = "/dev";      // where the other ports are looked for
   std::string surveydir = ".";
-  std::string autosave; // empty: none
+  std::string autosave; // the file the survey is kept in; empty: none
   int autosaveminutes = 10;
+  // Nobody watches the window (--quit-after, an offscreen run): a failure
+  // at close is printed and makes the exit status, never a box to click.
+  bool unattended = false;
   int port = 1; // the number opened at start
   serial::LineSpeed speed;
   // The settings file in which the user's choices (port, speed, addresses,
@@ -73,6 +77,11 @@ public:
   const serial::SerialPort &port() const { return receiver_.serialport(); }
   const serial::ReceiverConnection &receiver() const { return receiver_; }
   const SignalSurvey &signalsurvey() const { return *signals_; }
+  // Why the autosave file was refused at start ("" when it was not): the
+  // window then runs without autosave.
+  const std::string &autosaveproblem() const { return autosaveproblem_; }
+  // 0, or 1 once a save or the log failed at close without a person to tell.
+  int exitstatus() const { return exitstatus_; }
   // The survey itself, for benchmarks that need one without a receiver.
   SkyState &surveyforbenchmarks() { return *sky_; }
   // The caption of a label as the program set it, lines split by a lone CR.
@@ -133,7 +142,12 @@ private:
   void checkspeed();
   void remember(const QString &key, const QString &value);
   void rememberfolder(const QString &file);
+  void openautosave();
+  void offercontinuation();
+  void continueautosave(bool continued);
   void autosave();
+  bool saveautosave(); // false: failed, and told
+  void closeerror(const std::string &text);
   void flushlog();
 
   WindowSettings settings_;
@@ -166,6 +180,11 @@ private:
   std::string note_;        // what the window last told in Label7 (a refusal and its fix, silence, ...); "" for none
   std::string refusalnote_; // the port's refusal among them
   bool autosavefailurereported_ = false;
+  std::unique_ptr<AutosaveFile> autosave_; // null: no autosave
+  std::string autosaveproblem_;
+  std::string lastautosaveerror_;
+  bool choicepending_ = false; // the autosave file's survey is neither continued nor set aside yet
+  int exitstatus_ = 0;
   bool logfailurereported_ = false;
   QElapsedTimer logflushclock_;
 
@@ -204,7 +223,8 @@ private:
   QAction *detectspeed1 = nullptr;
   QFileDialog *SaveDialog1 = nullptr;
   QFileDialog *OpenDialog1 = nullptr;
-  QMessageBox *noticebox = nullptr; // lost port and failed autosave: shown, never waited for
+  QMessageBox *noticebox = nullptr;   // lost port and failed autosave: shown, never waited for
+  QMessageBox *continuebox = nullptr; // offers to continue the autosaved survey; never waited for
   TAboutBox *AboutBox = nullptr;
   SiteMenu *sitemenu = nullptr; // the Site menu and its commands
 };
