@@ -37,6 +37,7 @@
 #include "core/interpolation/completeskyline.h"
 #include "core/io/brokenpipe.h"
 #include "core/sky/resumefile.h"
+#include "products/png/picturefile.h"
 #include "serial/portaccess.h"
 #include "serial/sourceaddress.h"
 
@@ -47,6 +48,8 @@ namespace {
 const QStringList kSaveFilters{"Bitmap Images (*.bmp)", "skyline files (*.skl)", "Text Files (*.TXT *.txt)",
                                "all files (*)"};
 const QStringList kOpenFilters{"skyline files (*.skl)"};
+// Offered by the picture exports only, after the four.
+const QString kPngFilter = "PNG Images (*.png)";
 // A new bitmap of the toolkit is white until something draws on it.
 constexpr Bgr kNewBitmap = grey(255);
 
@@ -241,12 +244,17 @@ void TForm1::createmenu() {
   };
   QMenu *file = bar->addMenu("File");
   file->setObjectName("File1");
-  item(file, "savecoveragearray1", "save for resume", &TForm1::saveforresume);
-  item(file, "saveSNRarray1", "load to resume", &TForm1::loadtoresume);
-  item(file, "savecoverageimage1", "save coverage image", &TForm1::savecoverageimage1Click);
-  item(file, "saveskylineimage1", "save skyline image", &TForm1::saveskylineimage1Click);
-  item(file, "saveinterpolated1", "save interpolated image", &TForm1::saveinterpolated1Click);
-  item(file, "close1", "close", &TForm1::close1Click);
+  // Keys beside the captions, which stay as they are; "reset log" gets none:
+  // it empties the grids.
+  item(file, "savecoveragearray1", "save for resume", &TForm1::saveforresume)->setShortcut(QKeySequence("Ctrl+S"));
+  item(file, "saveSNRarray1", "load to resume", &TForm1::loadtoresume)->setShortcut(QKeySequence("Ctrl+O"));
+  item(file, "savecoverageimage1", "save coverage image", &TForm1::savecoverageimage1Click)
+      ->setShortcut(QKeySequence("Ctrl+1"));
+  item(file, "saveskylineimage1", "save skyline image", &TForm1::saveskylineimage1Click)
+      ->setShortcut(QKeySequence("Ctrl+2"));
+  item(file, "saveinterpolated1", "save interpolated image", &TForm1::saveinterpolated1Click)
+      ->setShortcut(QKeySequence("Ctrl+3"));
+  item(file, "close1", "close", &TForm1::close1Click)->setShortcut(QKeySequence("Ctrl+Q"));
   QMenu *action = bar->addMenu("Action");
   action->setObjectName("Action1");
   item(action, "resetlog1", "reset log", &TForm1::resetlog1Click);
@@ -254,7 +262,9 @@ void TForm1::createmenu() {
   interpolateevery10min1->setObjectName("interpolateevery10min1");
   interpolateevery10min1->setCheckable(true);
   interpolateevery10min1->setChecked(false);
+  interpolateevery10min1->setShortcut(QKeySequence("Ctrl+T"));
   receiveraddress1 = item(action, "receiveraddress1", "receiver address...", &TForm1::receiveraddress1Click);
+  receiveraddress1->setShortcut(QKeySequence("Ctrl+L"));
   // The line's speed, last in the menu: the rates, then "detect".
   portspeed1 = action->addMenu("port speed");
   portspeed1->setObjectName("portspeed1");
@@ -276,7 +286,7 @@ void TForm1::createmenu() {
   speedactions_[serial::kDefaultBaud]->setChecked(true);
   QMenu *about = bar->addMenu("About");
   about->setObjectName("About1");
-  item(about, "About2", "About", &TForm1::About2Click);
+  item(about, "About2", "About", &TForm1::About2Click)->setShortcut(QKeySequence("F1"));
   sitemenu = new SiteMenu(
       this, *sky_, *signals_, tracker_, [this](const char *name) { return proposedfile(name); },
       [this] { Edit1->setText(QString::number(sky_->lowestSNR)); });
@@ -316,6 +326,12 @@ void TForm1::createdialogs() {
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   SaveDialog1->setNameFilters(kSaveFilters);
+  // A picture's name typed without an extension takes the chosen filter's.
+  connect(SaveDialog1, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+    if (!SaveDialog1->nameFilters().contains(kPngFilter)) return;
+    if (filter == kPngFilter) SaveDialog1->setDefaultSuffix("png");
+    else if (filter == kSaveFilters[0]) SaveDialog1->setDefaultSuffix("bmp");
+  });
   OpenDialog1 = new QFileDialog(this);
   OpenDialog1->setObjectName("OpenDialog1");
   OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
@@ -381,10 +397,17 @@ void TForm1::flushlog() {
   // most that much of it; a failure (a full disk) is told when it happens.
   if (!logging || !logflushclock_.hasExpired(1000)) return;
   logflushclock_.start();
-  if (!log_.flush() && !logfailurereported_) {
-    logfailurereported_ = true;
-    notice(QString::fromStdString(log_.error()) + "\nThe survey goes on; the log stops here.");
+  if (log_.flush()) return;
+  // The log has stopped: the box says so too, and a tick starts a new one.
+  logging = false;
+  (void)log_.close(); // tells the same first failure again
+  {
+    const QSignalBlocker quiet(CheckBox1);
+    CheckBox1->setChecked(false);
   }
+  if (logfailurereported_) return;
+  logfailurereported_ = true;
+  notice(QString::fromStdString(log_.error()) + "\nThe survey goes on; the log stops here.");
 }
 
 void TForm1::Timer2Timer() {
@@ -437,6 +460,10 @@ void TForm1::runinterpolation(bool askedbyuser) {
 
 void TForm1::CheckBox1Click(bool checked) {
   if (checked) {
+    // The text filter, so that the logs already there show and bitmaps do not.
+    SaveDialog1->setNameFilters(kSaveFilters);
+    SaveDialog1->setDefaultSuffix("txt");
+    SaveDialog1->selectNameFilter(kSaveFilters[2]);
     SaveDialog1->selectFile(proposedfile("nmealog.txt"));
     if (SaveDialog1->exec() == QDialog::Accepted) {
       const QString path = chosenfile(SaveDialog1);
@@ -519,6 +546,7 @@ void TForm1::checkspeed() {
 
 void TForm1::saveforresume() {
   Timer1->stop(); // no sentence changes the grids while they are written
+  SaveDialog1->setNameFilters(kSaveFilters);
   SaveDialog1->setDefaultSuffix("skl");
   SaveDialog1->selectNameFilter(kSaveFilters[1]);
   SaveDialog1->selectFile(proposedfile("save.skl"));
@@ -546,13 +574,15 @@ void TForm1::loadtoresume() {
 }
 
 void TForm1::exportimage(const BgrImage &image, const char *proposedname) {
+  SaveDialog1->setNameFilters(kSaveFilters + QStringList{kPngFilter});
   SaveDialog1->setDefaultSuffix("bmp");
   SaveDialog1->selectNameFilter(kSaveFilters[0]);
   SaveDialog1->selectFile(proposedfile(proposedname));
   if (SaveDialog1->exec() != QDialog::Accepted) return;
   rememberfolder(chosenfile(SaveDialog1));
   // The picture as it is when the user confirms: ticks ran while the dialog was open.
-  const FileResult written = writebmp(image, chosenfile(SaveDialog1).toStdString());
+  // PNG when the name ends in .png, the bitmap file otherwise.
+  const FileResult written = writepicture(image, chosenfile(SaveDialog1).toStdString());
   if (!written.ok) showerror(QString::fromStdString(written.message));
 }
 
