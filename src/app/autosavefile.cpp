@@ -31,6 +31,9 @@ AutosaveFile::~AutosaveFile() = default;
 FileResult AutosaveFile::open() {
   // Checked before anything reads it: opening a FIFO would wait for a writer.
   if (FileResult target = checksavetarget(path_); !target.ok) return target;
+  const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+  if (std::error_code ignored; !folder.empty() && !std::filesystem::is_directory(folder, ignored))
+    return {false, "cannot save \"" + path_ + "\": the folder \"" + folder.string() + "\" does not exist"};
   heldsky_ = std::make_unique<SkyState>();
   heldsignals_ = std::make_unique<SignalSurvey>();
   heldreports_ = 0;

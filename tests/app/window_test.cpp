@@ -606,8 +606,11 @@ TEST_F(Window, AutosaveOnCloseAndAFailureToldOnce) {
     EXPECT_EQ(readfile(survey.file("auto.skl")), buildresumeimage(w.form->sky()));
   }
 
+  // A folder that goes away after the start: every save fails from then on.
+  std::filesystem::create_directory(survey.file("no such folder"));
   s.autosave = survey.file("no such folder/auto.skl");
   WindowUnderTest w(s);
+  std::filesystem::remove_all(survey.file("no such folder"));
   auto *autosave = w.control<QTimer>("autosavetimer");
   autosave->start(5); // many autosaves in a short while
   pump(60);
