@@ -430,10 +430,14 @@ TEST_F(Window, MenuCommandsHaveKeysAndKeepTheirCaptions) {
   cancelfile([&](QFileDialog *dialog) { opened = dialog->objectName(); });
   QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(opened, "OpenDialog1");
-  w.form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
-  QTest::keyClick(w.form.get(), Qt::Key_Q, Qt::ControlModifier);
-  EXPECT_FALSE(w.form->isVisible());
+  // Once the dialog's window has given the focus back, the key closes the window.
+  EXPECT_TRUE(waitfor(
+      [&] {
+        w.form->activateWindow();
+        QTest::keyClick(w.form.get(), Qt::Key_Q, Qt::ControlModifier);
+        return !w.form->isVisible();
+      },
+      3000));
 }
 
 TEST_F(Window, HoverReadOutsAtTheCornersAndBeyondWhileDragging) {
