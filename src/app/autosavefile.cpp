@@ -28,9 +28,9 @@ AutosaveFile::AutosaveFile(std::string path) : path_(std::move(path)), resumefil
 
 AutosaveFile::~AutosaveFile() = default;
 
-FileResult AutosaveFile::open() {
+Result AutosaveFile::open() {
   // Checked before anything reads it: opening a FIFO would wait for a writer.
-  if (FileResult target = checksavetarget(path_); !target.ok) return target;
+  if (Result target = checksavetarget(path_); !target.ok) return target;
   const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
   if (std::error_code ignored; !folder.empty() && !std::filesystem::is_directory(folder, ignored))
     return {false, "cannot save \"" + path_ + "\": the folder \"" + folder.string() + "\" does not exist"};
@@ -38,7 +38,7 @@ FileResult AutosaveFile::open() {
   heldsignals_ = std::make_unique<SignalSurvey>();
   heldreports_ = 0;
   if (!resumefile_) {
-    if (FileResult opened = opensurveyfile(); !opened.ok) return opened;
+    if (Result opened = opensurveyfile(); !opened.ok) return opened;
   } else if (std::error_code ignored; std::filesystem::exists(path_, ignored)) {
     const LoadResult loaded = loadtoresume(*heldsky_, path_);
     if (loaded.outcome == LoadOutcome::unreadable) return {false, loaded.message};
@@ -49,7 +49,7 @@ FileResult AutosaveFile::open() {
   return {};
 }
 
-FileResult AutosaveFile::opensurveyfile() {
+Result AutosaveFile::opensurveyfile() {
   file_ = std::make_unique<SurveyFile>();
   return file_->open(path_, *heldsky_, *heldsignals_);
 }
@@ -62,7 +62,7 @@ void AutosaveFile::continueinto(SkyState &sky, SignalSurvey &signalsurvey) {
   heldsignals_.reset();
 }
 
-FileResult AutosaveFile::setaside() {
+Result AutosaveFile::setaside() {
   const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
   const std::string aside = setasidename(path_, stamp.toStdString());
   file_.reset(); // closed before its file moves
@@ -81,7 +81,7 @@ FileResult AutosaveFile::setaside() {
   return {};
 }
 
-FileResult AutosaveFile::save(const SkyState &sky, const SignalSurvey &signalsurvey) {
+Result AutosaveFile::save(const SkyState &sky, const SignalSurvey &signalsurvey) {
   if (resumefile_) return saveforresume(sky, path_);
   if (!file_) return {false, "the autosave file \"" + path_ + "\" was not opened"};
   return file_->save(sky, signalsurvey);

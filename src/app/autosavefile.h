@@ -30,7 +30,7 @@ public:
   // Whether the file can take the survey, and what it holds: a device, a
   // FIFO, a folder, a file that is no survey of its kind (a resume file of
   // the wrong size, a damaged survey file) is refused and left as it is.
-  FileResult open();
+  Result open();
   // The file held a survey with at least one report when opened.
   bool holdssurvey() const { return heldreports_ > 0; }
   std::uint64_t heldreports() const { return heldreports_; }
@@ -38,15 +38,15 @@ public:
   void continueinto(SkyState &sky, SignalSurvey &signalsurvey);
   // Renames the held survey's file to a name of its own beside it (told in
   // setasidepath) and starts a new file at the path on the next save.
-  FileResult setaside();
+  Result setaside();
   const std::string &setasidepath() const { return setasidepath_; }
 
-  FileResult save(const SkyState &sky, const SignalSurvey &signalsurvey);
+  Result save(const SkyState &sky, const SignalSurvey &signalsurvey);
   const std::string &path() const { return path_; }
   bool resumefile() const { return resumefile_; }
 
 private:
-  FileResult opensurveyfile();
+  Result opensurveyfile();
 
   std::string path_;
   bool resumefile_ = false;

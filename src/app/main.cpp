@@ -125,8 +125,8 @@ int main(int argc, char **argv) {
   zenitrax::app::recallchoices(settings, options.given);
   zenitrax::app::DemoReceiver demo;
   if (options.demo) {
-    if (const std::string problem = demo.start(); !problem.empty()) {
-      std::fprintf(stderr, "zenitrax: %s\n", problem.c_str());
+    if (const zenitrax::Result started = demo.start(); !started.ok) {
+      std::fprintf(stderr, "zenitrax: %s\n", started.message.c_str());
       return 1;
     }
     settings.commap[1] = demo.devicepath();

@@ -469,10 +469,10 @@ void TForm1::CheckBox1Click(bool checked) {
       const QString path = chosenfile(SaveDialog1);
       rememberfolder(path);
       // A FIFO that nobody reads is refused at once: the window must not stop.
-      if (const std::string error = log_.create(path.toStdString(), false); !error.empty()) {
+      if (const Result created = log_.create(path.toStdString(), false); !created.ok) {
         logging = false;
         CheckBox1->setChecked(false);
-        showerror(QString::fromStdString(error));
+        showerror(QString::fromStdString(created.message));
         return;
       }
       logging = true;
@@ -484,7 +484,7 @@ void TForm1::CheckBox1Click(bool checked) {
     }
   } else if (logging) {
     logging = false;
-    if (const std::string error = log_.close(); !error.empty()) showerror(QString::fromStdString(error));
+    if (const Result closed = log_.close(); !closed.ok) showerror(QString::fromStdString(closed.message));
   }
 }
 
@@ -519,9 +519,11 @@ void TForm1::receiveraddress1Click() {
   if (dialog.exec() != QDialog::Accepted) return;
   const std::string address = dialog.textValue().trimmed().toStdString();
   if (address == (given != settings_.commap.end() ? given->second : "")) return; // nothing new to open or keep
-  if (std::string problem; serial::isnetworkaddress(address) && !serial::parsesourceaddress(address, problem)) {
-    showerror(QString::fromStdString(problem));
-    return;
+  if (serial::isnetworkaddress(address)) {
+    if (const ValueResult<serial::SourceAddress> parsed = serial::parsesourceaddress(address); !parsed.ok) {
+      showerror(QString::fromStdString(parsed.message));
+      return;
+    }
   }
   if (address.empty()) settings_.commap.erase(number);
   else settings_.commap[number] = address;
@@ -552,7 +554,7 @@ void TForm1::saveforresume() {
   SaveDialog1->selectFile(proposedfile("save.skl"));
   if (SaveDialog1->exec() == QDialog::Accepted) {
     rememberfolder(chosenfile(SaveDialog1));
-    const FileResult saved = zenitrax::saveforresume(*sky_, chosenfile(SaveDialog1).toStdString());
+    const Result saved = zenitrax::saveforresume(*sky_, chosenfile(SaveDialog1).toStdString());
     if (!saved.ok) showerror(QString::fromStdString(saved.message));
   }
   // On again whatever the source (a port, gpsd, TCP); with none, its ticks read nothing.
@@ -582,7 +584,7 @@ void TForm1::exportimage(const BgrImage &image, const char *proposedname) {
   rememberfolder(chosenfile(SaveDialog1));
   // The picture as it is when the user confirms: ticks ran while the dialog was open.
   // PNG when the name ends in .png, the bitmap file otherwise.
-  const FileResult written = writepicture(image, chosenfile(SaveDialog1).toStdString());
+  const Result written = writepicture(image, chosenfile(SaveDialog1).toStdString());
   if (!written.ok) showerror(QString::fromStdString(written.message));
 }
 
@@ -648,9 +650,9 @@ void TForm1::FormClose() {
     logging = false;
     const QSignalBlocker quiet(CheckBox1);
     CheckBox1->setChecked(false);
-    if (const std::string error = log_.close(); !error.empty()) {
-      std::fprintf(stderr, "zenitrax: %s\n", error.c_str());
-      closeerror(error);
+    if (const Result closed = log_.close(); !closed.ok) {
+      std::fprintf(stderr, "zenitrax: %s\n", closed.message.c_str());
+      closeerror(closed.message);
     }
   }
   autosavetimer->stop();
@@ -746,7 +748,7 @@ void TForm1::openautosave() {
   autosave_ = std::make_unique<AutosaveFile>(settings_.autosave);
   // Checked now, not at the first save ten minutes on: a target that cannot
   // take the survey, or holds something that is no survey, is left alone.
-  if (const FileResult opened = autosave_->open(); !opened.ok) {
+  if (const Result opened = autosave_->open(); !opened.ok) {
     autosave_.reset();
     autosaveproblem_ = "autosave is off: " + opened.message;
     std::fprintf(stderr, "zenitrax: %s\n", autosaveproblem_.c_str());
@@ -787,7 +789,7 @@ void TForm1::continueautosave(bool continued) {
     Edit1->setText(QString::number(sky_->lowestSNR));
     return;
   }
-  if (const FileResult aside = autosave_->setaside(); !aside.ok) {
+  if (const Result aside = autosave_->setaside(); !aside.ok) {
     // Nothing may replace the earlier survey now: autosave stops.
     autosave_.reset();
     autosavetimer->stop();
@@ -813,7 +815,7 @@ bool TForm1::saveautosave() {
   // Unanswered by the first save, the offer takes its default: start empty.
   if (choicepending_) continueautosave(false);
   if (!autosave_) return false;
-  const FileResult saved = autosave_->save(*sky_, *signals_);
+  const Result saved = autosave_->save(*sky_, *signals_);
   if (saved.ok) return true;
   lastautosaveerror_ = saved.message;
   std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());

@@ -19,7 +19,7 @@
 #include "support/simulatedsurvey.h"
 #include "windowfixture.h"
 
-namespace zenitrax::app::testing {
+namespace zenitrax::app::windowtests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,4 +150,4 @@ TEST_F(WindowAutosave, AFailedSaveAtCloseWithoutAPersonIsPrintedAndMakesTheExitS
 }
 
 } // namespace
-} // namespace zenitrax::app::testing
+} // namespace zenitrax::app::windowtests

@@ -26,7 +26,7 @@
 #include "support/sentencetext.h"
 #include "windowfixture.h"
 
-namespace zenitrax::app::testing {
+namespace zenitrax::app::windowtests {
 namespace {
 
 using testsupport::sentence;
@@ -271,4 +271,4 @@ TEST_F(WindowReceiver, SilenceAndAnOverfullLineAreToldOnceInTheStatusNote) {
 }
 
 } // namespace
-} // namespace zenitrax::app::testing
+} // namespace zenitrax::app::windowtests

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/io/atomicwrite.h"
+#include "core/io/result.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
 
@@ -32,6 +32,6 @@ struct SiteReportInputs {
 std::string inputname(const std::string &path);
 
 std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs);
-FileResult writesitereport(const SkyState &sky, const SiteReportInputs &inputs, const std::string &path);
+Result writesitereport(const SkyState &sky, const SiteReportInputs &inputs, const std::string &path);
 
 } // namespace zenitrax

@@ -38,11 +38,11 @@ public:
   // one is read into sky and signals (both as a new survey has them); a
   // missing one is made at the first save. A file that is no survey file, of
   // a newer format or damaged is refused and left as it is.
-  FileResult open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
+  Result open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
 
   // Stores the survey, writing only what differs from the file. Refused, and
   // the file left as it is, when another program saved to it since.
-  FileResult save(const SkyState &sky, const SignalSurvey &signalsurvey);
+  Result save(const SkyState &sky, const SignalSurvey &signalsurvey);
 
   bool existed() const { return existed_; }
   const std::string &path() const { return path_; }
@@ -53,8 +53,8 @@ public:
   struct Stored; // what the file holds, to compare a save against
 
 private:
-  FileResult create();
-  FileResult writechanges(const SkyState &sky, const SignalSurvey &signalsurvey);
+  Result create();
+  Result writechanges(const SkyState &sky, const SignalSurvey &signalsurvey);
 
   sqlite::Database db_;
   std::string path_;
@@ -69,6 +69,6 @@ private:
 
 // Reads the survey file at path, for commands that only read it: a missing
 // file is refused like a damaged one.
-FileResult loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
+Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
 
 } // namespace zenitrax
