@@ -10,6 +10,10 @@ app=$1 cli=$2 feeder=$3
 source "$(dirname "$0")/../support/testlib.sh"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "needs Xvfb and xdotool"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+# On a display the toolkit starts the system's message bus library, which
+# keeps a buffer to the end; the leak checker of the sanitizer build is told.
+echo "leak:libdbus-1.so" >"$work/leaks.supp"
+export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 autosave="$XDG_DATA_HOME/zenitrax/autosave.zsv"
 
 # A quarter of an hour of the simulated receiver, cut in two at a line.
