@@ -40,6 +40,9 @@ public:
   // a newer format or damaged is refused and left as it is.
   Result open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
 
+  // Opens it only to read the survey into sky and signals: a save is refused.
+  Result openforreading(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
+
   // Stores the survey, writing only what differs from the file. Refused, and
   // the file left as it is, when another program saved to it since.
   Result save(const SkyState &sky, const SignalSurvey &signalsurvey);
@@ -53,6 +56,7 @@ public:
   struct Stored; // what the file holds, to compare a save against
 
 private:
+  Result read(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
   Result create();
   Result writechanges(const SkyState &sky, const SignalSurvey &signalsurvey);
 
@@ -61,6 +65,7 @@ private:
   bool existed_ = false;    // the file held a survey when opened
   bool hasschema_ = false;  // the file has our tables
   bool configured_ = false; // journal and sync set on the connection
+  bool readonly_ = false;   // opened by openforreading
   std::int64_t saves_ = 0;
   std::unique_ptr<Stored> stored_;
   std::map<LayerSlot, std::int64_t> layerids_;
