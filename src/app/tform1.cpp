@@ -1,13 +1,16 @@
 #include "app/tform1.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -17,11 +20,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
 
 #include "app/aboutbox.h"
+#include "app/autosavefile.h"
 #include "app/formlayout.h"
 #include "app/imagewidget.h"
 #include "app/sitemenu.h"
@@ -32,6 +37,7 @@
 #include "core/interpolation/completeskyline.h"
 #include "core/io/brokenpipe.h"
 #include "core/sky/resumefile.h"
+#include "products/png/picturefile.h"
 #include "serial/portaccess.h"
 #include "serial/sourceaddress.h"
 
@@ -42,6 +48,8 @@ namespace {
 const QStringList kSaveFilters{"Bitmap Images (*.bmp)", "skyline files (*.skl)", "Text Files (*.TXT *.txt)",
                                "all files (*)"};
 const QStringList kOpenFilters{"skyline files (*.skl)"};
+// Offered by the picture exports only, after the four.
+const QString kPngFilter = "PNG Images (*.png)";
 // A new bitmap of the toolkit is white until something draws on it.
 constexpr Bgr kNewBitmap = grey(255);
 
@@ -50,13 +58,28 @@ QString fromlatin1(const std::string &text) {
 }
 QString chosenfile(const QFileDialog *dialog) { return dialog->selectedFiles().value(0); }
 
+serial::ReceiverConnection::Options connectionoptions() {
+  serial::ReceiverConnection::Options options;
+  // A gpsd that comes up after the window is taken up when it does.
+  options.retryunreachable = true;
+  // The connection is made in the background and the poll ticks look in on
+  // it, so a host that does not answer never holds up the window; a bridge
+  // on this machine or the next answers within the short wait, and its
+  // port shows "connected" at once.
+  options.connectwait = std::chrono::milliseconds(20);
+  options.detecthint = "\"detect\" in Action > port speed";
+  return options;
+}
+
 } // namespace
 
 TForm1::TForm1(const WindowSettings &settings, QWidget *parent)
     : QMainWindow(parent), settings_(settings), sky_(std::make_unique<SkyState>()),
       signals_(std::make_unique<SignalSurvey>()), signalsink_(*signals_), stream_(&log_, signalsink_),
       driver_(*sky_, stream_), porttable_(serial::PortTable::discover(settings.commap, settings.devroot)),
-      port_(comm_, [this](int number) { return porttable_.path(number); }), images_(std::make_unique<SkyImages>()) {
+      receiver_(
+          comm_, [this](int number) { return porttable_.path(number); }, connectionoptions()),
+      images_(std::make_unique<SkyImages>()) {
   // A log that is a pipe whose reader went away is a write error, told once;
   // the default would end the window without its close-time save.
   (void)ignorebrokenpipes();
@@ -77,9 +100,11 @@ void TForm1::FormCreate() {
   createtimers();
   createdialogs();
 
-  ComboBox1->setCurrentIndex(0); // from code: not a pick, so no port change runs
-  port_.portopen = false;
+  // COM 1, or the port picked at the last start; from code: not a pick, so no port change runs.
+  ComboBox1->setCurrentIndex(settings_.port - 1);
+  receiver_.setspeed(settings_.speed);
   openstartport();
+  openautosave();
 
   // The grids start at zero with the state; so do the skyline values.
   images_->coverage = BgrImage(kSkyImageWidth, kSkyImageHeight, kNewBitmap);
@@ -219,12 +244,17 @@ void TForm1::createmenu() {
   };
   QMenu *file = bar->addMenu("File");
   file->setObjectName("File1");
-  item(file, "savecoveragearray1", "save for resume", &TForm1::saveforresume);
-  item(file, "saveSNRarray1", "load to resume", &TForm1::loadtoresume);
-  item(file, "savecoverageimage1", "save coverage image", &TForm1::savecoverageimage1Click);
-  item(file, "saveskylineimage1", "save skyline image", &TForm1::saveskylineimage1Click);
-  item(file, "saveinterpolated1", "save interpolated image", &TForm1::saveinterpolated1Click);
-  item(file, "close1", "close", &TForm1::close1Click);
+  // Keys beside the captions, which stay as they are; "reset log" gets none:
+  // it empties the grids.
+  item(file, "savecoveragearray1", "save for resume", &TForm1::saveforresume)->setShortcut(QKeySequence("Ctrl+S"));
+  item(file, "saveSNRarray1", "load to resume", &TForm1::loadtoresume)->setShortcut(QKeySequence("Ctrl+O"));
+  item(file, "savecoverageimage1", "save coverage image", &TForm1::savecoverageimage1Click)
+      ->setShortcut(QKeySequence("Ctrl+1"));
+  item(file, "saveskylineimage1", "save skyline image", &TForm1::saveskylineimage1Click)
+      ->setShortcut(QKeySequence("Ctrl+2"));
+  item(file, "saveinterpolated1", "save interpolated image", &TForm1::saveinterpolated1Click)
+      ->setShortcut(QKeySequence("Ctrl+3"));
+  item(file, "close1", "close", &TForm1::close1Click)->setShortcut(QKeySequence("Ctrl+Q"));
   QMenu *action = bar->addMenu("Action");
   action->setObjectName("Action1");
   item(action, "resetlog1", "reset log", &TForm1::resetlog1Click);
@@ -232,9 +262,31 @@ void TForm1::createmenu() {
   interpolateevery10min1->setObjectName("interpolateevery10min1");
   interpolateevery10min1->setCheckable(true);
   interpolateevery10min1->setChecked(false);
+  interpolateevery10min1->setShortcut(QKeySequence("Ctrl+T"));
+  receiveraddress1 = item(action, "receiveraddress1", "receiver address...", &TForm1::receiveraddress1Click);
+  receiveraddress1->setShortcut(QKeySequence("Ctrl+L"));
+  // The line's speed, last in the menu: the rates, then "detect".
+  portspeed1 = action->addMenu("port speed");
+  portspeed1->setObjectName("portspeed1");
+  auto *speeds = new QActionGroup(portspeed1);
+  for (const std::uint32_t rate : serial::kStandardRates) {
+    QAction *speed = portspeed1->addAction(QString::number(rate));
+    speed->setObjectName(QString("baud%1").arg(rate));
+    speed->setCheckable(true);
+    speeds->addAction(speed);
+    connect(speed, &QAction::triggered, this, [this, rate] { portspeedClick({rate, false}); });
+    speedactions_[rate] = speed;
+  }
+  portspeed1->addSeparator();
+  detectspeed1 = portspeed1->addAction("detect");
+  detectspeed1->setObjectName("detectspeed1");
+  detectspeed1->setCheckable(true);
+  speeds->addAction(detectspeed1);
+  connect(detectspeed1, &QAction::triggered, this, [this] { portspeedClick({receiver_.speed().baud, true}); });
+  speedactions_[serial::kDefaultBaud]->setChecked(true);
   QMenu *about = bar->addMenu("About");
   about->setObjectName("About1");
-  item(about, "About2", "About", &TForm1::About2Click);
+  item(about, "About2", "About", &TForm1::About2Click)->setShortcut(QKeySequence("F1"));
   sitemenu = new SiteMenu(
       this, *sky_, *signals_, tracker_, [this](const char *name) { return proposedfile(name); },
       [this] { Edit1->setText(QString::number(sky_->lowestSNR)); });
@@ -264,7 +316,6 @@ void TForm1::createtimers() {
     else Timer3->stop();
   });
   Timer2->start(); // "draw images" starts checked
-  if (!settings_.autosave.empty()) autosavetimer->start();
 }
 
 void TForm1::createdialogs() {
@@ -275,6 +326,12 @@ void TForm1::createdialogs() {
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   SaveDialog1->setNameFilters(kSaveFilters);
+  // A picture's name typed without an extension takes the chosen filter's.
+  connect(SaveDialog1, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+    if (!SaveDialog1->nameFilters().contains(kPngFilter)) return;
+    if (filter == kPngFilter) SaveDialog1->setDefaultSuffix("png");
+    else if (filter == kSaveFilters[0]) SaveDialog1->setDefaultSuffix("bmp");
+  });
   OpenDialog1 = new QFileDialog(this);
   OpenDialog1->setObjectName("OpenDialog1");
   OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
@@ -284,37 +341,54 @@ void TForm1::createdialogs() {
 }
 
 void TForm1::openstartport() {
-  if (openselectedport()) Timer1->start();
-  describeports();
+  // Why a port cannot be opened is told in the port box's tooltip.
+  (void)receiver_.open(settings_.port);
+  aftersourcechange();
 }
 
-bool TForm1::openselectedport() {
-  const std::string &path = porttable_.path(port_.comport);
-  if (!serial::isnetworkaddress(path)) return port_.openselected();
-  // A network address behind the number: no line settings, the same poll.
-  const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(path);
-  if (!address.ok) {
-    sourceproblem_ = address.message;
-    return false;
+void TForm1::aftersourcechange() {
+  if (receiver_.reading()) {
+    if (!Timer1->isActive()) Timer1->start();
+  } else {
+    Timer1->stop();
   }
-  network_ = std::make_unique<serial::NetworkSource>(address.value);
-  const Result opened = network_->open();
-  if (opened.ok) return true;
-  network_.reset();
-  sourceproblem_ = opened.message;
-  return false;
+  if (!receiver_.retrying()) reopentimer->stop();
+  else if (!reopentimer->isActive()) reopentimer->start();
+  shownstate_ = receiver_.state();
+  describeports();
+  checkspeed();
 }
 
-serial::ByteSource *TForm1::openednetwork() const { return network_.get(); }
+void TForm1::takeevents() {
+  using Kind = serial::ConnectionEvent::Kind;
+  for (const serial::ConnectionEvent &event : receiver_.takeevents()) {
+    switch (event.kind) {
+    case Kind::lost:
+      autosave();
+      notice(QString::fromStdString(event.text) +
+             ". The survey so far is kept; the port is tried again every 5 seconds.");
+      break;
+    case Kind::reopened: break;
+    case Kind::receiving: shownote(""); break;
+    case Kind::speedfound:
+      remember("speed", QString::number(receiver_.speed().baud));
+      shownote(event.text);
+      break;
+    case Kind::silent:
+    case Kind::lineload:
+    case Kind::speednotfound: shownote(event.text); break;
+    }
+  }
+  if (receiver_.state() != shownstate_) aftersourcechange();
+}
 
 void TForm1::pollcom() {
   driver_.processing = CheckBox3->isChecked();
-  const std::uint32_t count = network_ ? driver_.pollcom(*network_) : driver_.pollcom(port_);
+  const std::uint32_t count = driver_.pollcom(receiver_);
   setcaption(Label1, std::to_string(count));
-  if (sky_->positionoutofrange && caption(Label7).isEmpty()) setcaption(Label7, std::string(kPositionOutOfRange));
+  if (sky_->positionoutofrange) showstatus();
   observe(tracker_, *signals_);
-  const bool lost = network_ ? network_->lost() : port_.portlost();
-  if (lost && !portlostreported_) reportlostport();
+  takeevents();
   flushlog();
 }
 
@@ -323,10 +397,17 @@ void TForm1::flushlog() {
   // most that much of it; a failure (a full disk) is told when it happens.
   if (!logging || !logflushclock_.hasExpired(1000)) return;
   logflushclock_.start();
-  if (!log_.flush() && !logfailurereported_) {
-    logfailurereported_ = true;
-    notice(QString::fromStdString(log_.error()) + "\nThe survey goes on; the log stops here.");
+  if (log_.flush()) return;
+  // The log has stopped: the box says so too, and a tick starts a new one.
+  logging = false;
+  (void)log_.close(); // tells the same first failure again
+  {
+    const QSignalBlocker quiet(CheckBox1);
+    CheckBox1->setChecked(false);
   }
+  if (logfailurereported_) return;
+  logfailurereported_ = true;
+  notice(QString::fromStdString(log_.error()) + "\nThe survey goes on; the log stops here.");
 }
 
 void TForm1::Timer2Timer() {
@@ -379,9 +460,14 @@ void TForm1::runinterpolation(bool askedbyuser) {
 
 void TForm1::CheckBox1Click(bool checked) {
   if (checked) {
+    // The text filter, so that the logs already there show and bitmaps do not.
+    SaveDialog1->setNameFilters(kSaveFilters);
+    SaveDialog1->setDefaultSuffix("txt");
+    SaveDialog1->selectNameFilter(kSaveFilters[2]);
     SaveDialog1->selectFile(proposedfile("nmealog.txt"));
     if (SaveDialog1->exec() == QDialog::Accepted) {
       const QString path = chosenfile(SaveDialog1);
+      rememberfolder(path);
       // A FIFO that nobody reads is refused at once: the window must not stop.
       if (const Result created = log_.create(path.toStdString(), false); !created.ok) {
         logging = false;
@@ -412,30 +498,62 @@ void TForm1::Edit1Change(const QString &text) { (void)applylowestsnrentry(*sky_,
 void TForm1::ComboBox1Change(int index) {
   Timer1->stop();
   reopentimer->stop();
-  portlostreported_ = false;
-  sourceproblem_.clear();
-  if (network_) {
-    network_->close();
-    network_.reset();
+  // Why the port cannot be opened is told in the tooltip.
+  (void)receiver_.choose(index);
+  remember("port", QString::number(index + 1));
+  takeevents();
+  aftersourcechange();
+}
+
+void TForm1::receiveraddress1Click() {
+  const int number = receiver_.port();
+  QInputDialog dialog(this);
+  dialog.setObjectName("addressdialog");
+  dialog.setWindowTitle("Receiver address");
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setLabelText(QString::fromStdString("The device or network address behind " + serial::PortTable::name(number) +
+                                             ":\n/dev/ttyUSB0, gpsd://HOST[:PORT][/DEVICE] or tcp://HOST:PORT\n"
+                                             "(empty: the device found under /dev)"));
+  const auto given = settings_.commap.find(number);
+  dialog.setTextValue(QString::fromStdString(given != settings_.commap.end() ? given->second : ""));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::string address = dialog.textValue().trimmed().toStdString();
+  if (address == (given != settings_.commap.end() ? given->second : "")) return; // nothing new to open or keep
+  if (serial::isnetworkaddress(address)) {
+    if (const ValueResult<serial::SourceAddress> parsed = serial::parsesourceaddress(address); !parsed.ok) {
+      showerror(QString::fromStdString(parsed.message));
+      return;
+    }
   }
-  if (serial::isnetworkaddress(porttable_.path(index + 1))) {
-    // The port logic's own steps, with a network source in place of its open.
-    port_.portopen = false;
-    port_.comport = static_cast<std::uint8_t>(index + 1);
-    if (port_.portisopen()) port_.closecom();
-    if (openselectedport()) Timer1->start();
-  } else if (port_.ComboBox1Change(index)) {
-    Timer1->start();
-  }
-  describeports();
+  if (address.empty()) settings_.commap.erase(number);
+  else settings_.commap[number] = address;
+  porttable_ = serial::PortTable::discover(settings_.commap, settings_.devroot);
+  remember(QString("address%1").arg(number), QString::fromStdString(address));
+  ComboBox1Change(number - 1); // as if picked again: closed, and opened with what stands there now
+}
+
+void TForm1::portspeedClick(serial::LineSpeed speed) {
+  receiver_.setspeed(speed);
+  if (!speed.detect) remember("speed", QString::number(speed.baud));
+  takeevents();
+  aftersourcechange();
+}
+
+void TForm1::checkspeed() {
+  const serial::LineSpeed speed = receiver_.speed();
+  if (speed.detect) detectspeed1->setChecked(true);
+  else if (const auto rate = speedactions_.find(speed.baud); rate != speedactions_.end())
+    rate->second->setChecked(true);
 }
 
 void TForm1::saveforresume() {
   Timer1->stop(); // no sentence changes the grids while they are written
+  SaveDialog1->setNameFilters(kSaveFilters);
   SaveDialog1->setDefaultSuffix("skl");
   SaveDialog1->selectNameFilter(kSaveFilters[1]);
   SaveDialog1->selectFile(proposedfile("save.skl"));
   if (SaveDialog1->exec() == QDialog::Accepted) {
+    rememberfolder(chosenfile(SaveDialog1));
     const Result saved = zenitrax::saveforresume(*sky_, chosenfile(SaveDialog1).toStdString());
     if (!saved.ok) showerror(QString::fromStdString(saved.message));
   }
@@ -447,6 +565,7 @@ void TForm1::loadtoresume() {
   OpenDialog1->setDefaultSuffix("skl");
   OpenDialog1->selectFile(proposedfile("save.skl"));
   if (OpenDialog1->exec() != QDialog::Accepted) return;
+  rememberfolder(chosenfile(OpenDialog1));
   const LoadResult loaded = zenitrax::loadtoresume(*sky_, chosenfile(OpenDialog1).toStdString());
   switch (loaded.outcome) {
   case LoadOutcome::loaded: Edit1->setText(QString::number(sky_->lowestSNR)); break;
@@ -457,12 +576,15 @@ void TForm1::loadtoresume() {
 }
 
 void TForm1::exportimage(const BgrImage &image, const char *proposedname) {
+  SaveDialog1->setNameFilters(kSaveFilters + QStringList{kPngFilter});
   SaveDialog1->setDefaultSuffix("bmp");
   SaveDialog1->selectNameFilter(kSaveFilters[0]);
   SaveDialog1->selectFile(proposedfile(proposedname));
   if (SaveDialog1->exec() != QDialog::Accepted) return;
+  rememberfolder(chosenfile(SaveDialog1));
   // The picture as it is when the user confirms: ticks ran while the dialog was open.
-  const Result written = writebmp(image, chosenfile(SaveDialog1).toStdString());
+  // PNG when the name ends in .png, the bitmap file otherwise.
+  const Result written = writepicture(image, chosenfile(SaveDialog1).toStdString());
   if (!written.ok) showerror(QString::fromStdString(written.message));
 }
 
@@ -522,9 +644,7 @@ void TForm1::FormClose() {
   Timer3->stop();
   reopentimer->stop();
   sitemenu->closeview();
-  port_.portopen = false;
-  if (port_.portisopen()) port_.closecom();
-  if (network_) network_->close();
+  receiver_.close();
   // Everything logged so far reaches the file; then the survey, when asked for.
   if (logging) {
     logging = false;
@@ -532,17 +652,21 @@ void TForm1::FormClose() {
     CheckBox1->setChecked(false);
     if (const Result closed = log_.close(); !closed.ok) {
       std::fprintf(stderr, "zenitrax: %s\n", closed.message.c_str());
-      showerror(QString::fromStdString(closed.message));
+      closeerror(closed.message);
     }
   }
-  if (!settings_.autosave.empty()) {
-    autosavetimer->stop();
-    const Result saved = zenitrax::saveforresume(*sky_, settings_.autosave);
-    if (!saved.ok) {
-      std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());
-      showerror(QString::fromStdString(saved.message));
-    }
+  autosavetimer->stop();
+  if (continuebox != nullptr) continuebox->hide();
+  if (autosave_ && !saveautosave()) closeerror(lastautosaveerror_);
+}
+
+void TForm1::closeerror(const std::string &text) {
+  // The message is on standard error already; a box is for a person only.
+  if (settings_.unattended) {
+    exitstatus_ = 1;
+    return;
   }
+  showerror(QString::fromStdString(text));
 }
 
 QString TForm1::proposedfile(const char *name) const {
@@ -571,82 +695,131 @@ void TForm1::describeports() {
     const std::string text = serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path);
     ComboBox1->setItemData(number - 1, QString::fromStdString(text), Qt::ToolTipRole);
   }
-  const int number = port_.comport;
+  const int number = receiver_.port();
   const std::string &path = porttable_.path(number);
-  QString state;
-  std::string refusal;
-  if (portlostreported_) {
-    state = "stopped answering; trying again every 5 seconds";
-  } else if (network_ && network_->isopen()) {
-    state = "connected";
-  } else if (port_.portopen && port_.comhandle != serial::kInvalidHandle) {
-    state = "open, 4800 baud 8N1";
-  } else if (path.empty()) {
-    state = "no device";
-  } else if (serial::isnetworkaddress(path)) {
-    state = QString::fromStdString(sourceproblem_.empty() ? "not connected" : sourceproblem_);
-  } else if (serial::permissiondenied(port_.openerror())) {
-    state = "no permission";
-    refusal = serial::permissionadvice(serial::deviceaccess(path));
-  } else {
-    state = "missing or in use";
-  }
-  QString tip = QString::fromStdString(serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path)) +
-                " (" + state + ")";
+  QString tip = QString::fromStdString(serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path) +
+                                       " (" + receiver_.statewords() + ")");
+  const std::string &refusal = receiver_.advice();
   if (!refusal.empty()) tip += "\n" + QString::fromStdString(refusal);
   ComboBox1->setToolTip(tip);
-  showportrefusal(refusal.empty() ? refusal : serial::PortTable::name(number) + " (" + path + "): " + refusal);
-}
-
-void TForm1::showportrefusal(const std::string &text) {
-  // Told once, where it stays in view without a box at every start: under
-  // the left panels until the port opens or another is picked, and on the
-  // terminal the window was started from.
-  if (text == portrefusal_) return;
-  if (!text.empty()) std::fprintf(stderr, "zenitrax: %s\n", text.c_str());
-  if (!text.empty() || caption(Label7) == fromlatin1(portrefusal_)) setcaption(Label7, text);
-  portrefusal_ = text;
-}
-
-void TForm1::reportlostport() {
-  portlostreported_ = true;
-  if (network_) {
-    network_->close();
-  } else {
-    port_.portopen = false;
-    port_.closecom();
+  // A refusal the user can mend goes in the status note too, until it is mended.
+  const std::string note = refusal.empty() ? refusal : serial::PortTable::name(number) + " (" + path + "): " + refusal;
+  if (note != refusalnote_) {
+    if (!note.empty() || note_ == refusalnote_) shownote(note);
+    refusalnote_ = note;
   }
-  reopentimer->start();
-  describeports();
-  if (!settings_.autosave.empty()) autosave();
-  const std::string name = serial::PortTable::name(port_.comport) + " (" + porttable_.path(port_.comport) + ")";
-  notice(QString::fromStdString(name) +
-         " stopped answering. The survey so far is kept; the port is tried again every 5 seconds.");
+}
+
+void TForm1::shownote(const std::string &text) {
+  // Told once, where it stays in view without a box: under the left panels
+  // until something else is told there, and on the terminal the window was
+  // started from.
+  if (text == note_) return;
+  if (!text.empty()) std::fprintf(stderr, "zenitrax: %s\n", text.c_str());
+  note_ = text;
+  showstatus();
+}
+
+void TForm1::showstatus() {
+  // Once a satellite outside the grid was seen, that stays what the note says.
+  setcaption(Label7, sky_->positionoutofrange ? std::string(kPositionOutOfRange) : note_);
 }
 
 void TForm1::retrylostport() {
-  const bool reopened =
-      network_ ? network_->open().ok : port_.openselected() && port_.comhandle != serial::kInvalidHandle;
-  if (reopened) {
-    reopentimer->stop();
-    portlostreported_ = false;
-    if (!Timer1->isActive()) Timer1->start();
-  } else if (!network_) {
-    port_.portopen = false;
+  receiver_.retry();
+  takeevents();
+  aftersourcechange();
+}
+
+void TForm1::remember(const QString &key, const QString &value) {
+  if (settings_.memory.empty()) return;
+  QSettings memory(QString::fromStdString(settings_.memory), QSettings::IniFormat);
+  if (value.isEmpty()) memory.remove(key);
+  else memory.setValue(key, value);
+}
+
+void TForm1::rememberfolder(const QString &file) {
+  // For the next start: within this one the proposed names stay where they began.
+  remember("surveydir", QFileInfo(file).absolutePath());
+}
+
+void TForm1::openautosave() {
+  if (settings_.autosave.empty()) return;
+  autosave_ = std::make_unique<AutosaveFile>(settings_.autosave);
+  // Checked now, not at the first save ten minutes on: a target that cannot
+  // take the survey, or holds something that is no survey, is left alone.
+  if (const Result opened = autosave_->open(); !opened.ok) {
+    autosave_.reset();
+    autosaveproblem_ = "autosave is off: " + opened.message;
+    std::fprintf(stderr, "zenitrax: %s\n", autosaveproblem_.c_str());
+    if (!settings_.unattended) notice(QString::fromStdString(autosaveproblem_));
+    return;
   }
-  describeports();
+  autosavetimer->start();
+  if (autosave_->holdssurvey()) offercontinuation();
+}
+
+void TForm1::offercontinuation() {
+  choicepending_ = true;
+  continuebox = new QMessageBox(QMessageBox::Question, "Zenitrax", "", QMessageBox::NoButton, this);
+  continuebox->setObjectName("continuebox");
+  continuebox->setModal(false);
+  continuebox->setText(QString::fromStdString(
+      "The autosave file \"" + autosave_->path() + "\" holds a survey of " + std::to_string(autosave_->heldreports()) +
+      " satellite reports.\n\nContinue it, or start empty? An empty start keeps the earlier survey: its file is "
+      "renamed with the date and time."));
+  QPushButton *resume = continuebox->addButton("&Continue the survey", QMessageBox::AcceptRole);
+  resume->setObjectName("continuebutton");
+  QPushButton *fresh = continuebox->addButton("&Start empty", QMessageBox::RejectRole);
+  fresh->setObjectName("startemptybutton");
+  continuebox->setDefaultButton(fresh); // an empty start, as without autosave
+  connect(resume, &QPushButton::clicked, this, [this] { continueautosave(true); });
+  connect(fresh, &QPushButton::clicked, this, [this] { continueautosave(false); });
+  std::fprintf(stderr, "zenitrax: %s\n", continuebox->text().toStdString().c_str());
+  continuebox->show();
+}
+
+void TForm1::continueautosave(bool continued) {
+  if (!choicepending_ || !autosave_) return;
+  choicepending_ = false;
+  if (continuebox != nullptr) continuebox->hide();
+  if (continued) {
+    // As a load: what came since the start gives way to the survey continued.
+    autosave_->continueinto(*sky_, *signals_);
+    Edit1->setText(QString::number(sky_->lowestSNR));
+    return;
+  }
+  if (const Result aside = autosave_->setaside(); !aside.ok) {
+    // Nothing may replace the earlier survey now: autosave stops.
+    autosave_.reset();
+    autosavetimer->stop();
+    std::fprintf(stderr, "zenitrax: autosave is off: %s\n", aside.message.c_str());
+    notice("Autosave is off: " + QString::fromStdString(aside.message));
+    return;
+  }
+  shownote("The earlier survey was kept as \"" + autosave_->setasidepath() + "\".");
 }
 
 void TForm1::autosave() {
-  const Result saved = zenitrax::saveforresume(*sky_, settings_.autosave);
-  if (saved.ok) {
+  if (!autosave_) return;
+  if (saveautosave()) {
     autosavefailurereported_ = false;
     return;
   }
-  std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());
   if (autosavefailurereported_) return; // once, not a box every few minutes
   autosavefailurereported_ = true;
-  notice("Autosave failed: " + QString::fromStdString(saved.message));
+  notice("Autosave failed: " + QString::fromStdString(lastautosaveerror_));
+}
+
+bool TForm1::saveautosave() {
+  // Unanswered by the first save, the offer takes its default: start empty.
+  if (choicepending_) continueautosave(false);
+  if (!autosave_) return false;
+  const Result saved = autosave_->save(*sky_, *signals_);
+  if (saved.ok) return true;
+  lastautosaveerror_ = saved.message;
+  std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());
+  return false;
 }
 
 void TForm1::notice(const QString &text) {

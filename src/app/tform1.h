@@ -21,9 +21,9 @@
 #include "core/signals/signalsurvey.h"
 #include "core/siteview/skytracker.h"
 #include "core/sky/skystate.h"
-#include "serial/networksource.h"
+#include "serial/linespeed.h"
 #include "serial/porttable.h"
-#include "serial/serialport.h"
+#include "serial/receiverconnection.h"
 #include "serial/termioscomm.h"
 
 class QAction;
@@ -40,16 +40,25 @@ class QTimer;
 
 namespace zenitrax::app {
 
+class AutosaveFile;
 class ImageWidget;
 class SiteMenu;
 class TAboutBox;
 
 struct WindowSettings {
-  std::map<int, std::string> commap; // --com N=PATH
+  std::map<int, std::string> commap; // --com N=PATH, and addresses entered in the window
   std::string devroot = "/dev";      // where the other ports are looked for
   std::string surveydir = ".";
-  std::string autosave; // empty: none
+  std::string autosave; // the file the survey is kept in; empty: none
   int autosaveminutes = 10;
+  // Nobody watches the window (--quit-after, an offscreen run): a failure
+  // at close is printed and makes the exit status, never a box to click.
+  bool unattended = false;
+  int port = 1; // the number opened at start
+  serial::LineSpeed speed;
+  // The settings file in which the user's choices (port, speed, addresses,
+  // survey folder) are kept for the next start; empty: nothing is kept.
+  std::string memory;
 };
 
 class TForm1 : public QMainWindow {
@@ -65,9 +74,14 @@ public:
   const SkyImages &skyimages() const { return *images_; }
   const BgrImage &interpolatedimage() const { return interp_; }
   const BgrImage &projectionimage() const { return repro_; }
-  const serial::SerialPort &port() const { return port_; }
+  const serial::SerialPort &port() const { return receiver_.serialport(); }
+  const serial::ReceiverConnection &receiver() const { return receiver_; }
   const SignalSurvey &signalsurvey() const { return *signals_; }
-  serial::ByteSource *openednetwork() const;
+  // Why the autosave file was refused at start ("" when it was not): the
+  // window then runs without autosave.
+  const std::string &autosaveproblem() const { return autosaveproblem_; }
+  // 0, or 1 once a save or the log failed at close without a person to tell.
+  int exitstatus() const { return exitstatus_; }
   // The survey itself, for benchmarks that need one without a receiver.
   SkyState &surveyforbenchmarks() { return *sky_; }
   // The caption of a label as the program set it, lines split by a lone CR.
@@ -94,6 +108,8 @@ public slots:
   void close1Click();
   void resetlog1Click();
   void About2Click();
+  void receiveraddress1Click();
+  void portspeedClick(serial::LineSpeed speed);
   void ImagecoverageMouseMove(QPoint position);
   void ImageskylineMouseMove(QPoint position);
   void ImagesklinterpMouseMove(QPoint position);
@@ -111,7 +127,7 @@ private:
   void createtimers();
   void createdialogs();
   void openstartport();
-  bool openselectedport(); // the opening steps for the selected number
+  void aftersourcechange(); // the timers, the tooltip and the speed menu after an open or a close
 
   void exportimage(const BgrImage &image, const char *proposedname);
   QString proposedfile(const char *name) const;
@@ -119,10 +135,19 @@ private:
   void notice(const QString &text);    // news during a survey: never waits
   void setcaption(QLabel *label, const std::string &text);
   void describeports();
-  void showportrefusal(const std::string &text);
-  void reportlostport();
+  void shownote(const std::string &text);
+  void showstatus(); // Label7: the note, or what the survey itself has to say
+  void takeevents();
   void retrylostport();
+  void checkspeed();
+  void remember(const QString &key, const QString &value);
+  void rememberfolder(const QString &file);
+  void openautosave();
+  void offercontinuation();
+  void continueautosave(bool continued);
   void autosave();
+  bool saveautosave(); // false: failed, and told
+  void closeerror(const std::string &text);
   void flushlog();
 
   WindowSettings settings_;
@@ -137,9 +162,7 @@ private:
   PollDriver driver_;
   serial::TermiosComm comm_;
   serial::PortTable porttable_;
-  serial::SerialPort port_;
-  std::unique_ptr<serial::NetworkSource> network_; // when the selected number stands for an address
-  std::string sourceproblem_;                      // why that address could not be reached
+  serial::ReceiverConnection receiver_;
   bool logging = false;
 
   // The pictures: the core's buffers, shown as they are.
@@ -153,9 +176,15 @@ private:
 
   bool interpolating_ = false;
   bool closed_ = false;
-  bool portlostreported_ = false;
-  std::string portrefusal_; // the refusal and its fix shown in Label7; "" for none
+  serial::ReceiverConnection::State shownstate_ = serial::ReceiverConnection::State::closed;
+  std::string note_;        // what the window last told in Label7 (a refusal and its fix, silence, ...); "" for none
+  std::string refusalnote_; // the port's refusal among them
   bool autosavefailurereported_ = false;
+  std::unique_ptr<AutosaveFile> autosave_; // null: no autosave
+  std::string autosaveproblem_;
+  std::string lastautosaveerror_;
+  bool choicepending_ = false; // the autosave file's survey is neither continued nor set aside yet
+  int exitstatus_ = 0;
   bool logfailurereported_ = false;
   QElapsedTimer logflushclock_;
 
@@ -188,9 +217,14 @@ private:
   QTimer *autosavetimer = nullptr;
   QTimer *reopentimer = nullptr;
   QAction *interpolateevery10min1 = nullptr;
+  QAction *receiveraddress1 = nullptr;
+  QMenu *portspeed1 = nullptr;
+  std::map<std::uint32_t, QAction *> speedactions_; // the rates of "port speed", by baud
+  QAction *detectspeed1 = nullptr;
   QFileDialog *SaveDialog1 = nullptr;
   QFileDialog *OpenDialog1 = nullptr;
-  QMessageBox *noticebox = nullptr; // lost port and failed autosave: shown, never waited for
+  QMessageBox *noticebox = nullptr;   // lost port and failed autosave: shown, never waited for
+  QMessageBox *continuebox = nullptr; // offers to continue the autosaved survey; never waited for
   TAboutBox *AboutBox = nullptr;
   SiteMenu *sitemenu = nullptr; // the Site menu and its commands
 };
