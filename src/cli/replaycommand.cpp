@@ -180,7 +180,9 @@ int replaycommand(int argc, char **argv, int first) {
   auto signals = std::make_unique<SignalSurvey>();
   SurveyFile surveyfile;
   if (!loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))) return kExitFailure;
-  if (!opensurveyfile(surveyfile, options->survey, *sky, *signals)) return kExitFailure;
+  // Without LOGs the survey file is only read for its products.
+  const SurveyUse use = options->inputs.empty() ? SurveyUse::read : SurveyUse::continued;
+  if (!opensurveyfile(surveyfile, options->survey, *sky, *signals, use)) return kExitFailure;
   if (options->lowestsnr) {
     [[maybe_unused]] const bool applied = applylowestsnrentry(*sky, *options->lowestsnr);
     assert(applied && "the option table takes only what the entry field takes");
@@ -230,9 +232,11 @@ int replaycommand(int argc, char **argv, int first) {
           "interpolation refused: no unobserved cell has two observed neighbours, so the holes "
           "cannot be filled; survey longer and try again (interpolated pictures not written)");
   }
-  std::unique_ptr<SignalSurvey> settled;
-  if (readsignals) settled = std::make_unique<SignalSurvey>(settledsurvey(*signals));
-  const SiteSurvey site{*sky, settled.get()};
+  // The survey file keeps the epoch under way; the products read the survey
+  // with it closed. Settled in place: a copy of every layer costs more than
+  // all the products together.
+  if (readsignals) closeepoch(*signals);
+  const SiteSurvey site{*sky, readsignals ? signals.get() : nullptr};
   if (!writehorizonfile(site, options->horizon)) status = kExitFailure;
   if (!writelayerpictures(site, options->layers)) status = kExitFailure;
   if (options->summary) printsummary(*sky, stream.counters());

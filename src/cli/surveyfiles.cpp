@@ -92,9 +92,9 @@ std::string surveyconflict(const std::string &survey, const std::string &loadres
   return "--survey and --load-resume do not go together: the survey file holds the whole survey";
 }
 
-bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals) {
+bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals, SurveyUse use) {
   if (path.empty()) return true;
-  const FileResult opened = file.open(path, sky, signals);
+  const FileResult opened = file.open(path, sky, signals, use);
   if (!opened.ok) complain(opened.message);
   return opened.ok;
 }

@@ -68,7 +68,8 @@ std::string surveyconflict(const std::string &survey, const std::string &loadres
 
 // Opens the --survey file of a run that continues it, where asked: an
 // existing one is loaded into sky and signals. False after complaining.
-bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals);
+bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals,
+                    SurveyUse use = SurveyUse::continued);
 
 // Saves the survey into the --survey file, where one was opened; false after
 // complaining.

@@ -88,8 +88,9 @@ std::string checkmarks(sqlite::Database &db, const std::string &path, bool &empt
 SurveyFile::SurveyFile() = default;
 SurveyFile::~SurveyFile() = default;
 
-FileResult SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+FileResult SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals, SurveyUse use) {
   path_ = path;
+  use_ = use;
   db_.close();
   configured_ = false;
   existed_ = false;
@@ -106,6 +107,9 @@ FileResult SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey
   // Opened for writing even to read: a save that was killed left a journal
   // that SQLite rolls back on opening, which needs write access.
   if (!db_.open(path, false)) return {false, "cannot open \"" + path + "\": " + db_.error()};
+  // Read straight from the file's pages instead of copying each into a cache
+  // of SQLite's own: the products of a survey file in a few tens of ms.
+  if (use == SurveyUse::read) (void)db_.exec("PRAGMA mmap_size = 1073741824");
   bool empty = false;
   if (const std::string problem = checkmarks(db_, path, empty); !problem.empty()) {
     db_.close();
@@ -119,6 +123,8 @@ FileResult SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey
   }
   existed_ = true;
   hasschema_ = true;
+  // Megabytes of layers: copied only when a save will compare against them.
+  if (use == SurveyUse::read) return {};
   stored_->coverage = sky.coveragearray;
   stored_->snr = sky.SNRarray;
   stored_->satlist = sky.satlist;
@@ -141,6 +147,7 @@ FileResult SurveyFile::create() {
 
 FileResult SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
   assert(stored_ != nullptr && "open before save");
+  assert(use_ == SurveyUse::continued && "a file opened to be read is not saved");
   if (const FileResult ready = create(); !ready.ok) return ready;
   rowswritten_ = 0;
   // IMMEDIATE: the write lock now, so the check of the save count below and
@@ -359,7 +366,7 @@ FileResult SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &sig
 
 FileResult loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {
   SurveyFile file;
-  const FileResult opened = file.open(path, sky, signals);
+  const FileResult opened = file.open(path, sky, signals, SurveyUse::read);
   if (!opened.ok) return opened;
   if (!file.existed()) {
     struct stat info {};

@@ -27,6 +27,12 @@ struct LayerSlot {
   auto operator<=>(const LayerSlot &) const = default;
 };
 
+// What a survey file is opened for.
+enum class SurveyUse {
+  continued, // read, continued and saved back
+  read,      // only read: save() is not called
+};
+
 class SurveyFile {
 public:
   SurveyFile();
@@ -37,8 +43,10 @@ public:
   // Opens the survey file at path for a run that continues it: an existing
   // one is read into sky and signals (both as a new survey has them); a
   // missing one is made at the first save. A file that is no survey file, of
-  // a newer format or damaged is refused and left as it is.
-  FileResult open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
+  // a newer format or damaged is refused and left as it is. Only read, it
+  // keeps no copy of what it read to compare a save against.
+  FileResult open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey,
+                  SurveyUse use = SurveyUse::continued);
 
   // Stores the survey, writing only what differs from the file. Refused, and
   // the file left as it is, when another program saved to it since.
@@ -61,6 +69,7 @@ private:
   bool existed_ = false;    // the file held a survey when opened
   bool hasschema_ = false;  // the file has our tables
   bool configured_ = false; // journal and sync set on the connection
+  SurveyUse use_ = SurveyUse::continued;
   std::int64_t saves_ = 0;
   std::unique_ptr<Stored> stored_;
   std::map<LayerSlot, std::int64_t> layerids_;
