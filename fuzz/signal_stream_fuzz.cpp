@@ -80,14 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   replay<SurveySink>(whole, stream, stream.size() + 1, 0);
   replay<SurveySink>(bytes, stream, 1, 0);
   replay<ThreadedSurveySink>(drawn, stream, 0, seed);
-  // What the site products read: the epoch under way closed, as
-  // settledsurvey does it (in a survey that keeps its memory).
-  static const auto settled = std::make_unique<SignalSurvey>();
-  *settled = *whole.signals;
-  closeepoch(*settled);
-  if (settled->epoch.open || settled->epochs != whole.signals->epochs + (whole.signals->epoch.open ? 1 : 0))
-    std::abort(); // closing the epoch under way lost it or left it open
   if (!hasoverlongsentence(stream) && (!(*whole.signals == *bytes.signals) || !(*whole.signals == *drawn.signals)))
     std::abort(); // the signal-aware survey depends on where the ticks were cut
+  // What the site products read: the epoch under way closed, as
+  // settledsurvey does it (in place, on a survey no longer needed).
+  const std::uint64_t epochs = whole.signals->epochs + (whole.signals->epoch.open ? 1 : 0);
+  closeepoch(*whole.signals);
+  if (whole.signals->epoch.open || whole.signals->epochs != epochs)
+    std::abort(); // closing the epoch under way lost it or left it open
   return 0;
 }
