@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const std::vector<std::uint8_t> bytes(data, data + size);
-  const zenitrax::BmpReadResult read = zenitrax::decodebmp(bytes);
-  if (read.ok == read.message.empty() && (!read.ok || zenitrax::encodebmp(read.image) == bytes)) return 0;
+  const zenitrax::ValueResult<zenitrax::BgrImage> read = zenitrax::decodebmp(bytes);
+  if (read.ok == read.message.empty() && (!read.ok || zenitrax::encodebmp(read.value) == bytes)) return 0;
   std::abort(); // accepted something the writer would not write, or rejected without saying why
 }

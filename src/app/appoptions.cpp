@@ -1,6 +1,7 @@
 #include "app/appoptions.h"
 
 #include <charconv>
+#include <optional>
 
 namespace zenitrax::app {
 
@@ -35,8 +36,9 @@ std::optional<double> number(const std::string &text) {
 
 } // namespace
 
-std::optional<AppOptions> parseappoptions(const std::vector<std::string> &arguments, std::string &error) {
-  AppOptions options;
+ValueResult<AppOptions> parseappoptions(const std::vector<std::string> &arguments) {
+  ValueResult<AppOptions> parsed;
+  AppOptions &options = parsed.value;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string &arg = arguments[i];
     if (arg == "--help" || arg == "-h") {
@@ -58,12 +60,10 @@ std::optional<AppOptions> parseappoptions(const std::vector<std::string> &argume
     const bool takesvalue = arg == "--com" || arg == "--survey-dir" || arg == "--autosave" ||
                             arg == "--autosave-minutes" || arg == "--screenshot" || arg == "--quit-after";
     if (!takesvalue) {
-      error = "unknown option " + arg;
-      return std::nullopt;
+      return {Result::failure("unknown option " + arg)};
     }
     if (i + 1 >= arguments.size()) {
-      error = arg + " needs a value";
-      return std::nullopt;
+      return {Result::failure(arg + " needs a value")};
     }
     const std::string &value = arguments[++i];
     if (arg == "--com") {
@@ -71,8 +71,7 @@ std::optional<AppOptions> parseappoptions(const std::vector<std::string> &argume
       const auto port = number(value.substr(0, equals));
       if (equals == std::string::npos || equals + 1 == value.size() || !port || *port < 1 || *port > 8 ||
           *port != static_cast<int>(*port)) {
-        error = "--com takes N=PATH with N from 1 to 8";
-        return std::nullopt;
+        return {Result::failure("--com takes N=PATH with N from 1 to 8")};
       }
       options.commap[static_cast<int>(*port)] = value.substr(equals + 1);
     } else if (arg == "--survey-dir") {
@@ -82,8 +81,7 @@ std::optional<AppOptions> parseappoptions(const std::vector<std::string> &argume
     } else if (arg == "--autosave-minutes") {
       const auto minutes = number(value);
       if (!minutes || *minutes < 1 || *minutes > 10000 || *minutes != static_cast<int>(*minutes)) {
-        error = "--autosave-minutes takes a whole number of minutes from 1 to 10000";
-        return std::nullopt;
+        return {Result::failure("--autosave-minutes takes a whole number of minutes from 1 to 10000")};
       }
       options.autosaveminutes = static_cast<int>(*minutes);
     } else if (arg == "--screenshot") {
@@ -91,17 +89,15 @@ std::optional<AppOptions> parseappoptions(const std::vector<std::string> &argume
     } else if (arg == "--quit-after") {
       const auto seconds = number(value);
       if (!seconds || !(*seconds >= 0 && *seconds <= 1e6)) {
-        error = "--quit-after takes a number of seconds";
-        return std::nullopt;
+        return {Result::failure("--quit-after takes a number of seconds")};
       }
       options.quitafter = *seconds;
     }
   }
   if (options.autosave.empty() && options.autosaveminutes != 10) {
-    error = "--autosave-minutes goes with --autosave FILE";
-    return std::nullopt;
+    return {Result::failure("--autosave-minutes goes with --autosave FILE")};
   }
-  return options;
+  return parsed;
 }
 
 } // namespace zenitrax::app

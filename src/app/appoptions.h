@@ -2,9 +2,10 @@
 // The command line of the desktop program (Qt's own options already taken out).
 
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/io/result.h"
 
 namespace zenitrax::app {
 
@@ -21,8 +22,8 @@ struct AppOptions {
   bool version = false;
 };
 
-// Returns nothing, with the reason in error, for a command line it cannot take.
-std::optional<AppOptions> parseappoptions(const std::vector<std::string> &arguments, std::string &error);
+// Fails, saying why, for a command line it cannot take.
+ValueResult<AppOptions> parseappoptions(const std::vector<std::string> &arguments);
 
 extern const char *const kAppUsage;
 

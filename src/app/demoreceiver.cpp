@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,15 +9,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "core/io/systemerror.h"
 #include "core/simulation/receiversim.h"
 
 namespace zenitrax::app {
 
 DemoReceiver::~DemoReceiver() { stop(); }
 
-std::string DemoReceiver::start() {
+Result DemoReceiver::start() {
   if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
-    return std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+    return Result::failure(systemerror("cannot create a pseudo-terminal", errno));
   termios settings{};
   if (::tcgetattr(slave_, &settings) == 0) {
     ::cfmakeraw(&settings);
@@ -28,9 +28,9 @@ std::string DemoReceiver::start() {
   devicepath_ = name != nullptr ? name : "";
   const int flags = ::fcntl(master_, F_GETFL);
   if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0 || devicepath_.empty()) {
-    const std::string reason = std::strerror(errno);
+    const Result failed = Result::failure(systemerror("cannot prepare the pseudo-terminal", errno));
     stop();
-    return "cannot prepare the pseudo-terminal: " + reason;
+    return failed;
   }
   feeder_ = std::thread([this] { feed(); });
   return {};

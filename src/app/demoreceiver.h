@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "core/io/result.h"
+
 namespace zenitrax::app {
 
 class DemoReceiver {
@@ -19,8 +21,8 @@ public:
   DemoReceiver(const DemoReceiver &) = delete;
   DemoReceiver &operator=(const DemoReceiver &) = delete;
 
-  // Opens the terminal and starts feeding it. Returns an empty string or the reason.
-  [[nodiscard]] std::string start();
+  // Opens the terminal and starts feeding it.
+  Result start();
   void stop();
   // The device a port opens to read the stream.
   const std::string &devicepath() const { return devicepath_; }

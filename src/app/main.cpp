@@ -30,12 +30,12 @@ int main(int argc, char **argv) {
   QApplication application(argc, argv); // takes Qt's own options out of argv
   zenitrax::app::setappidentity();
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::string error;
-  const auto options = zenitrax::app::parseappoptions(arguments, error);
-  if (!options) {
-    std::fprintf(stderr, "zenitrax: %s\n%s", error.c_str(), zenitrax::app::kAppUsage);
+  const zenitrax::ValueResult<zenitrax::app::AppOptions> parsed = zenitrax::app::parseappoptions(arguments);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "zenitrax: %s\n%s", parsed.message.c_str(), zenitrax::app::kAppUsage);
     return 2;
   }
+  const zenitrax::app::AppOptions *options = &parsed.value;
 
   zenitrax::app::WindowSettings settings;
   settings.commap = options->commap;
@@ -44,8 +44,8 @@ int main(int argc, char **argv) {
   settings.autosaveminutes = options->autosaveminutes;
   zenitrax::app::DemoReceiver demo;
   if (options->demo) {
-    if (const std::string problem = demo.start(); !problem.empty()) {
-      std::fprintf(stderr, "zenitrax: %s\n", problem.c_str());
+    if (const zenitrax::Result started = demo.start(); !started.ok) {
+      std::fprintf(stderr, "zenitrax: %s\n", started.message.c_str());
       return 1;
     }
     settings.commap[1] = demo.devicepath();

@@ -86,7 +86,7 @@ void SiteMenu::savehorizon1Click() {
     showerror(QString::fromStdString(refusal));
     return;
   }
-  const FileResult written = writehorizon(estimatehorizon(*sources_.sky), target.path, target.format, site);
+  const Result written = writehorizon(estimatehorizon(*sources_.sky), target.path, target.format, site);
   if (!written.ok) showerror(QString::fromStdString(written.message));
 }
 
@@ -102,7 +102,7 @@ void SiteMenu::savesurvey1Click() {
   auto held = std::make_unique<SkyState>();
   auto heldsignals = std::make_unique<SignalSurvey>();
   SurveyFile file;
-  FileResult result = file.open(SiteDialog1->selectedFiles().value(0).toStdString(), *held, *heldsignals);
+  Result result = file.open(SiteDialog1->selectedFiles().value(0).toStdString(), *held, *heldsignals);
   if (result.ok) result = file.save(sky_, signals_);
   if (!result.ok) showerror(QString::fromStdString(result.message));
 }
@@ -116,7 +116,7 @@ void SiteMenu::loadsurvey1Click() {
   if (SiteDialog1->exec() != QDialog::Accepted) return;
   auto sky = std::make_unique<SkyState>();
   auto survey = std::make_unique<SignalSurvey>();
-  const FileResult loaded = loadsurveyfile(SiteDialog1->selectedFiles().value(0).toStdString(), *sky, *survey);
+  const Result loaded = loadsurveyfile(SiteDialog1->selectedFiles().value(0).toStdString(), *sky, *survey);
   if (!loaded.ok) {
     showerror(QString::fromStdString(loaded.message));
     return;

@@ -292,14 +292,16 @@ bool TForm1::openselectedport() {
   const std::string &path = porttable_.path(port_.comport);
   if (!serial::isnetworkaddress(path)) return port_.openselected();
   // A network address behind the number: no line settings, the same poll.
-  std::string problem;
-  const auto address = serial::parsesourceaddress(path, problem);
-  if (address) {
-    network_ = std::make_unique<serial::NetworkSource>(*address);
-    if (network_->open(problem)) return true;
-    network_.reset();
+  const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(path);
+  if (!address.ok) {
+    sourceproblem_ = address.message;
+    return false;
   }
-  sourceproblem_ = problem;
+  network_ = std::make_unique<serial::NetworkSource>(address.value);
+  const Result opened = network_->open();
+  if (opened.ok) return true;
+  network_.reset();
+  sourceproblem_ = opened.message;
   return false;
 }
 
@@ -381,10 +383,10 @@ void TForm1::CheckBox1Click(bool checked) {
     if (SaveDialog1->exec() == QDialog::Accepted) {
       const QString path = chosenfile(SaveDialog1);
       // A FIFO that nobody reads is refused at once: the window must not stop.
-      if (const std::string error = log_.create(path.toStdString(), false); !error.empty()) {
+      if (const Result created = log_.create(path.toStdString(), false); !created.ok) {
         logging = false;
         CheckBox1->setChecked(false);
-        showerror(QString::fromStdString(error));
+        showerror(QString::fromStdString(created.message));
         return;
       }
       logging = true;
@@ -396,7 +398,7 @@ void TForm1::CheckBox1Click(bool checked) {
     }
   } else if (logging) {
     logging = false;
-    if (const std::string error = log_.close(); !error.empty()) showerror(QString::fromStdString(error));
+    if (const Result closed = log_.close(); !closed.ok) showerror(QString::fromStdString(closed.message));
   }
 }
 
@@ -434,7 +436,7 @@ void TForm1::saveforresume() {
   SaveDialog1->selectNameFilter(kSaveFilters[1]);
   SaveDialog1->selectFile(proposedfile("save.skl"));
   if (SaveDialog1->exec() == QDialog::Accepted) {
-    const FileResult saved = zenitrax::saveforresume(*sky_, chosenfile(SaveDialog1).toStdString());
+    const Result saved = zenitrax::saveforresume(*sky_, chosenfile(SaveDialog1).toStdString());
     if (!saved.ok) showerror(QString::fromStdString(saved.message));
   }
   // On again whatever the source (a port, gpsd, TCP); with none, its ticks read nothing.
@@ -460,7 +462,7 @@ void TForm1::exportimage(const BgrImage &image, const char *proposedname) {
   SaveDialog1->selectFile(proposedfile(proposedname));
   if (SaveDialog1->exec() != QDialog::Accepted) return;
   // The picture as it is when the user confirms: ticks ran while the dialog was open.
-  const FileResult written = writebmp(image, chosenfile(SaveDialog1).toStdString());
+  const Result written = writebmp(image, chosenfile(SaveDialog1).toStdString());
   if (!written.ok) showerror(QString::fromStdString(written.message));
 }
 
@@ -528,14 +530,14 @@ void TForm1::FormClose() {
     logging = false;
     const QSignalBlocker quiet(CheckBox1);
     CheckBox1->setChecked(false);
-    if (const std::string error = log_.close(); !error.empty()) {
-      std::fprintf(stderr, "zenitrax: %s\n", error.c_str());
-      showerror(QString::fromStdString(error));
+    if (const Result closed = log_.close(); !closed.ok) {
+      std::fprintf(stderr, "zenitrax: %s\n", closed.message.c_str());
+      showerror(QString::fromStdString(closed.message));
     }
   }
   if (!settings_.autosave.empty()) {
     autosavetimer->stop();
-    const FileResult saved = zenitrax::saveforresume(*sky_, settings_.autosave);
+    const Result saved = zenitrax::saveforresume(*sky_, settings_.autosave);
     if (!saved.ok) {
       std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());
       showerror(QString::fromStdString(saved.message));
@@ -623,9 +625,8 @@ void TForm1::reportlostport() {
 }
 
 void TForm1::retrylostport() {
-  std::string problem;
   const bool reopened =
-      network_ ? network_->open(problem) : port_.openselected() && port_.comhandle != serial::kInvalidHandle;
+      network_ ? network_->open().ok : port_.openselected() && port_.comhandle != serial::kInvalidHandle;
   if (reopened) {
     reopentimer->stop();
     portlostreported_ = false;
@@ -637,7 +638,7 @@ void TForm1::retrylostport() {
 }
 
 void TForm1::autosave() {
-  const FileResult saved = zenitrax::saveforresume(*sky_, settings_.autosave);
+  const Result saved = zenitrax::saveforresume(*sky_, settings_.autosave);
   if (saved.ok) {
     autosavefailurereported_ = false;
     return;

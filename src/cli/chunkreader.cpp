@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/io/systemerror.h"
+
 namespace zenitrax::cli {
 namespace {
 
@@ -21,16 +23,16 @@ ChunkReader::~ChunkReader() {
     if (fd != STDIN_FILENO) ::close(fd);
 }
 
-std::string ChunkReader::open(const std::vector<std::string> &paths) {
+Result ChunkReader::open(const std::vector<std::string> &paths) {
   for (const std::string &path : paths) {
     int fd = STDIN_FILENO;
     if (path != "-") {
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) return "cannot open \"" + path + "\": " + std::strerror(errno);
+      if (fd < 0) return systemfailure("cannot open", path, errno);
       struct stat info {};
       if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
-        return "cannot read \"" + path + "\": " + std::strerror(EISDIR);
+        return systemfailure("cannot read", path, EISDIR);
       }
     }
     fds_.push_back(fd);
@@ -51,7 +53,7 @@ void ChunkReader::fill(std::size_t wanted) {
     const ssize_t got = ::read(fds_[current_], buffer_.data() + end_, buffer_.size() - end_);
     if (got < 0) {
       if (errno == EINTR) continue;
-      error_ = "cannot read \"" + paths_[current_] + "\": " + std::strerror(errno);
+      error_ = systemerror("cannot read", paths_[current_], errno);
       current_ = fds_.size();
       return;
     }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/io/result.h"
+
 namespace zenitrax::cli {
 
 class ChunkReader {
@@ -16,8 +18,8 @@ public:
   ChunkReader(const ChunkReader &) = delete;
   ChunkReader &operator=(const ChunkReader &) = delete;
 
-  // Opens every input ("-" is standard input). Returns an empty string or the reason.
-  [[nodiscard]] std::string open(const std::vector<std::string> &paths);
+  // Opens every input ("-" is standard input).
+  Result open(const std::vector<std::string> &paths);
   // The next size bytes; fewer only at the end of the last input or before a
   // read error. Valid until the next call. False at the end or after an error
   // (see error()). The buffer grows with what is read, not with size.

@@ -41,16 +41,13 @@ bool loadside(const std::string &path, SkyState &sky) {
     complain("cannot read \"" + path + "\": " + error.message());
     return false;
   }
-  if (size == kResumeFileSize) return loadresumefile(sky, path);
+  if (size == kResumeFileSize) return ExitStatus().take(loadresumefile(sky, path));
   if (startswith(path, std::string_view("SQLite format 3\0", 16))) {
     auto signals = std::make_unique<SignalSurvey>();
     return readsurveyfile(path, sky, *signals);
   }
   ChunkReader reader;
-  if (const std::string message = reader.open({path}); !message.empty()) {
-    complain(message);
-    return false;
-  }
+  if (!ExitStatus().take(reader.open({path}))) return false;
   SentenceStream stream;
   std::string_view tick;
   while (reader.next(tick, kCompareChunk)) stream.tick(sky, tick);
@@ -89,14 +86,15 @@ int comparecommand(int argc, char **argv, int first) {
     complain("compare needs BEFORE and AFTER (each a survey file, a resume file or an NMEA log) and --out FILE");
     return kExitUsage;
   }
+  ExitStatus status;
   InputFiles inputs;
   inputs.add("BEFORE \"" + sides[0] + "\"", sides[0]);
   inputs.add("AFTER \"" + sides[1] + "\"", sides[1]);
   const std::string map = mappath(out);
-  if (!checkoutput(inputs, "--out", out, OutputKind::replaced) ||
-      !checkoutput(inputs, "--out", map, OutputKind::replaced) ||
-      !checkoutput(inputs, "--report", report, OutputKind::replaced))
-    return kExitFailure;
+  if (!status.take(checkoutput(inputs, "--out", out, OutputKind::replaced)) ||
+      !status.take(checkoutput(inputs, "--out", map, OutputKind::replaced)) ||
+      !status.take(checkoutput(inputs, "--report", report, OutputKind::replaced)))
+    return status.code();
 
   std::array<std::unique_ptr<SkyState>, 2> skies{std::make_unique<SkyState>(), std::make_unique<SkyState>()};
   for (std::size_t i = 0; i < 2; ++i)
@@ -105,24 +103,13 @@ int comparecommand(int argc, char **argv, int first) {
   const SurveyEvidence after = gridevidence(*skies[1]);
   const SurveyComparison comparison = comparesurveys(before, after);
 
-  int status = kExitOk;
-  for (const FileResult &written :
-       {writefileatomically(out, bytesof(changescsv(comparison))), writepicture(changemap(comparison), map)})
-    if (!written.ok) {
-      complain(written.message);
-      status = kExitFailure;
-    }
-  if (!report.empty()) {
-    const FileResult written =
-        writecomparereport(before.horizon, after.horizon, comparison, {sides[0], sides[1]}, report);
-    if (!written.ok) {
-      complain(written.message);
-      status = kExitFailure;
-    }
-  }
+  status.take(writefileatomically(out, bytesof(changescsv(comparison))));
+  status.take(writepicture(changemap(comparison), map));
+  if (!report.empty())
+    status.take(writecomparereport(before.horizon, after.horizon, comparison, {sides[0], sides[1]}, report));
   for (const ChangedSector &sector : comparison.sectors) std::printf("%s\n", sectorwords(sector).c_str());
   if (comparison.sectors.empty()) std::printf("no significant change\n");
-  return status;
+  return status.code();
 }
 
 } // namespace zenitrax::cli

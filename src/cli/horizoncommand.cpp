@@ -48,17 +48,18 @@ int horizoncommand(int argc, char **argv, int first) {
     complain(refusal + ": give --latitude and --longitude");
     return kExitUsage;
   }
+  ExitStatus status;
   InputFiles inputs;
   inputs.add("--load-resume \"" + loadresume + "\"", loadresume);
   inputs.add("--survey \"" + survey + "\"", survey);
-  if (!checkhorizonoutput(inputs, "--out", out, *format)) return kExitFailure;
+  if (!status.take(checkhorizonoutput(inputs, "--out", out, *format))) return status.code();
 
   auto sky = std::make_unique<SkyState>();
   auto signals = std::make_unique<SignalSurvey>();
   if (survey.empty()) {
-    if (!loadresumefile(*sky, loadresume)) return kExitFailure;
+    if (!status.take(loadresumefile(*sky, loadresume))) return status.code();
   } else {
-    if (!readsurveyfile(survey, *sky, *signals)) return kExitFailure;
+    if (!status.told(readsurveyfile(survey, *sky, *signals))) return status.code();
   }
   // A survey file holds the signal-aware survey: its horizon, as replay gives
   // it (settled in place: see settledsurvey).
@@ -71,7 +72,8 @@ int horizoncommand(int argc, char **argv, int first) {
       return kExitUsage;
     }
   }
-  return writehorizonfile(site, out, *format, position) ? kExitOk : kExitFailure;
+  status.take(writehorizonfile(site, out, *format, position));
+  return status.code();
 }
 
 } // namespace zenitrax::cli

@@ -22,4 +22,20 @@ std::string latin1toutf8(std::string_view text) {
 
 void complain(const std::string &message) { std::fprintf(stderr, "zenitrax-cli: %s\n", message.c_str()); }
 
+int ExitStatus::fail(const std::string &message) {
+  complain(message);
+  code_ = kExitFailure;
+  return code_;
+}
+
+bool ExitStatus::take(const Result &result, std::string_view after) {
+  if (!result.ok) fail(result.message + std::string(after));
+  return result.ok;
+}
+
+bool ExitStatus::told(bool ok) {
+  if (!ok) code_ = kExitFailure;
+  return ok;
+}
+
 } // namespace zenitrax::cli

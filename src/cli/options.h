@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/io/result.h"
+
 namespace zenitrax::cli {
 
 inline constexpr int kExitOk = 0;
@@ -19,5 +21,23 @@ std::string latin1toutf8(std::string_view text);
 
 // Prints "zenitrax-cli: message" to standard error.
 void complain(const std::string &message);
+
+// The status a command ends with. Each failure is told as it happens; a
+// command that goes on past one (to write its other outputs) still ends with
+// kExitFailure.
+class ExitStatus {
+public:
+  // Tells message and remembers the failure; returns kExitFailure, for a
+  // command that stops there.
+  int fail(const std::string &message);
+  // Tells a failed result, with after appended, and remembers it. Returns result.ok.
+  bool take(const Result &result, std::string_view after = {});
+  // Remembers a failure that the callee has told already. Returns ok.
+  bool told(bool ok);
+  int code() const { return code_; }
+
+private:
+  int code_ = kExitOk;
+};
 
 } // namespace zenitrax::cli

@@ -119,26 +119,31 @@ int recordcommand(int argc, char **argv, int first) {
   const serial::PortTable table = serial::PortTable::discover(options->mapped);
   const int portnumber = options->port.empty() ? options->com : 1;
   const std::string device = options->port.empty() ? table.path(portnumber) : options->port;
-  if (std::string problem; serial::isnetworkaddress(device) && !serial::parsesourceaddress(device, problem)) {
-    complain(problem);
-    return kExitUsage;
+  if (serial::isnetworkaddress(device)) {
+    if (const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(device); !address.ok) {
+      complain(address.message);
+      return kExitUsage;
+    }
   }
 
   // Every check comes before any output is opened: a refused run leaves the
   // files of another run (or of yesterday) as they are.
+  ExitStatus status;
   InputFiles inputs;
   inputs.add("the port \"" + device + "\"", device);
-  if (!checkoutput(inputs, "--survey", options->survey, OutputKind::replaced)) return kExitFailure;
+  if (!status.take(checkoutput(inputs, "--survey", options->survey, OutputKind::replaced))) return status.code();
   inputs.add("--survey \"" + options->survey + "\"", options->survey);
-  if (!checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)) return kExitFailure;
+  if (!status.take(checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)))
+    return status.code();
   inputs.add("--load-resume \"" + options->loadresume + "\"", options->loadresume);
-  if (!checkoutput(inputs, "--log", options->log, OutputKind::written)) return kExitFailure;
+  if (!status.take(checkoutput(inputs, "--log", options->log, OutputKind::written))) return status.code();
 
   auto sky = std::make_unique<SkyState>();
   auto signals = std::make_unique<SignalSurvey>();
   SurveyFile surveyfile;
-  if (!loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))) return kExitFailure;
-  if (!opensurveyfile(surveyfile, options->survey, *sky, *signals)) return kExitFailure;
+  if (!status.take(loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
+    return status.code();
+  if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals))) return status.code();
 
   serial::TermiosComm comm;
   serial::ReceiverConnection::Options connecting;
@@ -146,14 +151,11 @@ int recordcommand(int argc, char **argv, int first) {
   serial::ReceiverConnection receiver(
       comm, [&device](int) { return device; }, connecting);
   receiver.setspeed(options->speed);
-  if (const Result opened = receiver.open(portnumber); !opened.ok) {
-    complain(opened.message);
-    return kExitFailure;
-  }
+  if (!status.take(receiver.open(portnumber))) return status.code();
   FileLogSink log;
-  if (!createlog(log, options->log)) {
+  if (!status.take(createlog(log, options->log))) {
     receiver.close();
-    return kExitFailure;
+    return status.code();
   }
 
   catchstopsignals();
@@ -169,7 +171,6 @@ int recordcommand(int argc, char **argv, int first) {
     return completenessstatus(*signals, sitelatitude(SiteSurvey{*sky, signals.get()}, options->latitude), forecast,
                               seconds);
   };
-  int status = kExitOk;
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   auto lastsave = start;
   auto laststatus = start;
@@ -180,19 +181,22 @@ int recordcommand(int argc, char **argv, int first) {
     if (terminal) std::fputc('\n', stderr);
     complain(message);
   };
+  auto failed = [&](const std::string &message) {
+    if (terminal) std::fputc('\n', stderr);
+    status.fail(message);
+  };
 
   // The log reaches the disk every second, so a power cut or a kill loses
   // about a second of it; a failure is told at once and the survey goes on.
   auto flushlog = [&]() {
     if (!log.isopen() || logfailed || log.flush(true)) return;
     logfailed = true;
-    status = kExitFailure;
-    tell(log.error() + "; the log stops here, the survey goes on");
+    failed(log.error() + "; the log stops here, the survey goes on");
   };
   auto save = [&]() {
     flushlog();
-    if (!savesurvey(*sky, options->saveresume)) status = kExitFailure;
-    if (!savesurveyfile(surveyfile, *sky, *signals)) status = kExitFailure;
+    status.take(savesurvey(*sky, options->saveresume));
+    status.told(savesurveyfile(surveyfile, *sky, *signals));
   };
   auto keepgoing = [&]() {
     if (stoprequested()) return false;
@@ -234,22 +238,18 @@ int recordcommand(int argc, char **argv, int first) {
     std::fputc('\n', stderr);
   }
   if (receiver.sentences() == 0) {
-    complain(receiver.silencemessage());
-    status = kExitFailure;
+    status.fail(receiver.silencemessage());
   }
   receiver.close();
   flushlog();
-  if (const std::string error = log.close(); !error.empty() && !logfailed) {
-    complain(error);
-    status = kExitFailure;
-  }
+  if (const Result closed = log.close(); !logfailed) status.take(closed);
   save();
   // Off a terminal nobody saw the status line: the totals, and where they went.
   if (!terminal) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     complain(totals(driver, stream, receiver.name(), seconds, *options, logfailed));
   }
-  return status;
+  return status.code();
 }
 
 } // namespace zenitrax::cli

@@ -106,16 +106,14 @@ std::vector<std::pair<std::string_view, const std::string *>> pictureoutputs(con
 }
 
 // PNG for a name ending in ".png", BMP otherwise.
-bool savepicture(const BgrImage &image, const std::string &path) {
-  if (path.empty()) return true;
-  const FileResult written = writepicture(image, path);
-  if (!written.ok) complain(written.message);
-  return written.ok;
+Result savepicture(const BgrImage &image, const std::string &path) {
+  if (path.empty()) return {};
+  return writepicture(image, path);
 }
 
 // The interpolation command: completes the skyline and draws it both ways.
 // Returns false when the fill cannot complete; the pictures are then not written.
-bool interpolate(const SkyState &sky, const ReplayOptions &options, int &status) {
+bool interpolate(const SkyState &sky, const ReplayOptions &options, ExitStatus &status) {
   const auto skyline = completeskyline(sky);
   if (!skyline) return false;
   const Palette palette = buildpalette();
@@ -123,13 +121,13 @@ bool interpolate(const SkyState &sky, const ReplayOptions &options, int &status)
   if (!options.interpolated.empty()) {
     BgrImage image(kAzimuthColumns, kElevationRows);
     drawinterpolated(image, *skyline, colours);
-    if (!savepicture(image, options.interpolated)) status = kExitFailure;
+    status.take(savepicture(image, options.interpolated));
   }
   if (!options.projection.empty()) {
     const ProjectionMap map(kProjectionSize, kProjectionSize);
     BgrImage image(kProjectionSize, kProjectionSize);
     drawprojection(image, map, *skyline, colours);
-    if (!savepicture(image, options.projection)) status = kExitFailure;
+    status.take(savepicture(image, options.projection));
   }
   return true;
 }
@@ -156,41 +154,40 @@ int replaycommand(int argc, char **argv, int first) {
 
   // Everything that can stop the run does so before the first sentence, and
   // before any output is touched.
+  ExitStatus status;
   ChunkReader reader;
-  if (const std::string error = reader.open(options->inputs); !error.empty()) {
-    complain(error);
-    return kExitFailure;
-  }
+  if (!status.take(reader.open(options->inputs))) return status.code();
   InputFiles inputs;
   for (std::size_t i = 0; i < reader.fds().size(); ++i)
     inputs.add("LOG \"" + reader.paths()[i] + "\"", reader.fds()[i]);
   // The survey file is read and written back: no other output may take it.
-  if (!checkoutput(inputs, "--survey", options->survey, OutputKind::replaced)) return kExitFailure;
+  if (!status.take(checkoutput(inputs, "--survey", options->survey, OutputKind::replaced))) return status.code();
   inputs.add("--survey \"" + options->survey + "\"", options->survey);
   // The survey may be saved back where it was loaded from: the load is
   // complete before the save, which replaces the file only once written.
-  if (!checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)) return kExitFailure;
+  if (!status.take(checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)))
+    return status.code();
   inputs.add("--load-resume \"" + options->loadresume + "\"", options->loadresume);
-  if (!checkoutput(inputs, "--log", options->log, OutputKind::written)) return kExitFailure;
+  if (!status.take(checkoutput(inputs, "--log", options->log, OutputKind::written))) return status.code();
   for (const auto &[option, path] : pictureoutputs(*options))
-    if (!checkoutput(inputs, option, *path, OutputKind::replaced)) return kExitFailure;
-  if (!checkhorizonoutput(inputs, "--horizon", options->horizon)) return kExitFailure;
+    if (!status.take(checkoutput(inputs, option, *path, OutputKind::replaced))) return status.code();
+  if (!status.take(checkhorizonoutput(inputs, "--horizon", options->horizon))) return status.code();
 
   auto sky = std::make_unique<SkyState>();
   auto signals = std::make_unique<SignalSurvey>();
   SurveyFile surveyfile;
-  if (!loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))) return kExitFailure;
+  if (!status.take(loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
+    return status.code();
   // Without LOGs the survey file is only read for its products.
   const SurveyUse use = options->inputs.empty() ? SurveyUse::read : SurveyUse::continued;
-  if (!opensurveyfile(surveyfile, options->survey, *sky, *signals, use)) return kExitFailure;
+  if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals, use))) return status.code();
   if (options->lowestsnr) {
     [[maybe_unused]] const bool applied = applylowestsnrentry(*sky, *options->lowestsnr);
     assert(applied && "the option table takes only what the entry field takes");
   }
   FileLogSink log;
-  if (!createlog(log, options->log)) return kExitFailure;
+  if (!status.take(createlog(log, options->log))) return status.code();
 
-  int status = kExitOk;
   // The site products and the survey file read the signal-aware survey, fed
   // from the same reading of each sentence as the grids; a plain replay does
   // without it.
@@ -203,26 +200,20 @@ int replaycommand(int argc, char **argv, int first) {
   SentenceStream stream = readsignals ? SentenceStream(logsink, signalsink) : SentenceStream(logsink);
   std::string_view tick;
   while (reader.next(tick, options->chunk)) stream.tick(*sky, tick); // up to a read error, if any
-  if (!reader.error().empty()) {
-    complain(reader.error() + "; the survey keeps what was read before");
-    status = kExitFailure;
-  }
+  if (!reader.error().empty()) status.fail(reader.error() + "; the survey keeps what was read before");
   stream.finish(*sky);
   signalsink.drain();
 
-  if (const std::string error = log.close(); !error.empty()) {
-    complain(error);
-    status = kExitFailure;
-  }
-  if (!savesurvey(*sky, options->saveresume)) status = kExitFailure;
+  status.take(log.close());
+  status.take(savesurvey(*sky, options->saveresume));
   // Without LOGs nothing was added: the file stays as it was.
-  if (!options->inputs.empty() && !savesurveyfile(surveyfile, *sky, *signals)) status = kExitFailure;
+  if (!options->inputs.empty()) status.told(savesurveyfile(surveyfile, *sky, *signals));
   if (!options->coverage.empty() || !options->skyline.empty()) {
     // The pictures as the redraw tick leaves them after the last sentence.
     auto images = std::make_unique<SkyImages>();
     repaintskyimages(*sky, *images);
-    if (!savepicture(images->coverage, options->coverage)) status = kExitFailure;
-    if (!savepicture(images->skyline, options->skyline)) status = kExitFailure;
+    status.take(savepicture(images->coverage, options->coverage));
+    status.take(savepicture(images->skyline, options->skyline));
   }
   bool incomplete = false;
   if (!options->interpolated.empty() || !options->projection.empty()) {
@@ -237,13 +228,14 @@ int replaycommand(int argc, char **argv, int first) {
   // all the products together.
   if (readsignals) closeepoch(*signals);
   const SiteSurvey site{*sky, readsignals ? signals.get() : nullptr};
-  if (!writehorizonfile(site, options->horizon)) status = kExitFailure;
-  if (!writelayerpictures(site, options->layers)) status = kExitFailure;
+  status.take(writehorizonfile(site, options->horizon));
+  status.told(writelayerpictures(site, options->layers));
   if (options->summary) printsummary(*sky, stream.counters());
   if (options->stats) printstats(site, sitelatitude(site, options->latitude));
-  if (std::fflush(stdout) != 0) status = kExitFailure;
-  if (incomplete && status == kExitOk) return kExitIncomplete;
-  return status;
+  // A summary that cannot be written (a full disk, a closed pipe) fails the run.
+  const int code = std::fflush(stdout) == 0 ? status.code() : kExitFailure;
+  if (incomplete && code == kExitOk) return kExitIncomplete;
+  return code;
 }
 
 } // namespace zenitrax::cli

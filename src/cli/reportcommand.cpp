@@ -53,33 +53,27 @@ int reportcommand(int argc, char **argv, int first) {
     return kExitUsage;
   }
 
+  ExitStatus status;
   ChunkReader reader;
-  if (const std::string error = reader.open(logs); !error.empty()) {
-    complain(error);
-    return kExitFailure;
-  }
+  if (!status.take(reader.open(logs))) return status.code();
   InputFiles inputs;
   for (std::size_t i = 0; i < reader.fds().size(); ++i)
     inputs.add("LOG \"" + reader.paths()[i] + "\"", reader.fds()[i]);
   inputs.add("--load-resume \"" + loadresume + "\"", loadresume);
   inputs.add("--survey \"" + survey + "\"", survey);
-  if (!checkoutput(inputs, "--out", out, OutputKind::replaced)) return kExitFailure;
+  if (!status.take(checkoutput(inputs, "--out", out, OutputKind::replaced))) return status.code();
 
   auto sky = std::make_unique<SkyState>();
   // The LOGs continue the survey file's survey in the report only: report
   // never writes the survey file.
   auto signals = std::make_unique<SignalSurvey>();
-  if (!loadresume.empty() && !loadresumefile(*sky, loadresume)) return kExitFailure;
-  if (!survey.empty() && !readsurveyfile(survey, *sky, *signals)) return kExitFailure;
-  int status = kExitOk;
+  if (!loadresume.empty() && !status.take(loadresumefile(*sky, loadresume))) return status.code();
+  if (!survey.empty() && !status.told(readsurveyfile(survey, *sky, *signals))) return status.code();
   ThreadedSurveySink signalsink(*signals);
   SentenceStream stream(nullptr, signalsink);
   std::string_view tick;
   while (reader.next(tick, kReportChunk)) stream.tick(*sky, tick); // up to a read error, if any
-  if (!reader.error().empty()) {
-    complain(reader.error() + "; the report shows what was read before");
-    status = kExitFailure;
-  }
+  if (!reader.error().empty()) status.fail(reader.error() + "; the report shows what was read before");
   stream.finish(*sky);
 
   if (!loadresume.empty()) report.inputs.push_back(loadresume);
@@ -90,12 +84,8 @@ int reportcommand(int argc, char **argv, int first) {
   closeepoch(*signals);
   // A resume file alone keeps no signals: the grids speak.
   if (!logs.empty() || !survey.empty()) report.signals = signals.get();
-  const FileResult written = writesitereport(*sky, report, out);
-  if (!written.ok) {
-    complain(written.message);
-    return kExitFailure;
-  }
-  return status;
+  status.take(writesitereport(*sky, report, out));
+  return status.code();
 }
 
 } // namespace zenitrax::cli

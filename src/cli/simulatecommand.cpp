@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/optiontable.h"
 #include "cli/signals.h"
+#include "core/io/systemerror.h"
 #include "core/simulation/receiversim.h"
 
 namespace zenitrax::cli {
@@ -29,10 +29,9 @@ namespace {
 int servepty(const SimulationOptions &simulation, long long baud) {
   int master = -1;
   int slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-    complain(std::string("cannot create a pseudo-terminal: ") + std::strerror(errno));
-    return kExitFailure;
-  }
+  ExitStatus status;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    return status.fail(systemerror("cannot create a pseudo-terminal", errno));
   // Raw, as a receiver's line would be: no echo back, no CR/NL translation.
   termios settings{};
   if (::tcgetattr(slave, &settings) == 0) {
@@ -42,10 +41,10 @@ int servepty(const SimulationOptions &simulation, long long baud) {
     ::tcsetattr(slave, TCSANOW, &settings);
   }
   if (const int flags = ::fcntl(master, F_GETFL); flags < 0 || ::fcntl(master, F_SETFL, flags | O_NONBLOCK) != 0) {
-    complain(std::string("cannot prepare the pseudo-terminal: ") + std::strerror(errno));
+    const int error = errno;
     ::close(slave);
     ::close(master);
-    return kExitFailure;
+    return status.fail(systemerror("cannot prepare the pseudo-terminal", error));
   }
   const char *name = ::ttyname(slave);
   std::printf("%s\n", name != nullptr ? name : "?");
@@ -57,16 +56,15 @@ int servepty(const SimulationOptions &simulation, long long baud) {
   const auto tick = std::chrono::milliseconds(100);
   const auto pertick = static_cast<std::size_t>(std::max(1LL, baud / 100)); // baud / 10 per second
   auto next = std::chrono::steady_clock::now();
-  int status = kExitOk;
   while (!stoprequested()) {
     while (pending.size() < pertick && !simulator.done()) simulator.nextsecond(pending);
     const std::size_t size = std::min(pertick, pending.size());
     if (size > 0) {
+      // The terminal does not block: a stop signal is seen even while nobody reads.
       const ssize_t written = ::write(master, pending.data(), size);
       if (written > 0) pending.erase(0, static_cast<std::size_t>(written));
       if (written < 0 && errno != EAGAIN && errno != EINTR) {
-        complain(std::string("cannot write to the pseudo-terminal: ") + std::strerror(errno));
-        status = kExitFailure;
+        status.fail(systemerror("cannot write to the pseudo-terminal", errno));
         break;
       }
     }
@@ -75,7 +73,7 @@ int servepty(const SimulationOptions &simulation, long long baud) {
   }
   ::close(slave);
   ::close(master);
-  return status;
+  return status.code();
 }
 
 } // namespace
@@ -112,10 +110,7 @@ int simulatecommand(int argc, char **argv, int first) {
     std::FILE *file = std::fopen(truth.c_str(), "wb");
     bool written = file != nullptr && std::fwrite(csv.data(), 1, csv.size(), file) == csv.size();
     if (file != nullptr && std::fclose(file) != 0) written = false;
-    if (!written) {
-      complain("cannot write \"" + truth + "\": " + std::strerror(errno));
-      return kExitFailure;
-    }
+    if (!written) return ExitStatus().fail(systemerror("cannot write", truth, errno));
   }
 
   if (pty) {
@@ -126,13 +121,11 @@ int simulatecommand(int argc, char **argv, int first) {
     return servepty(simulation, baud);
   }
 
+  ExitStatus status;
   std::FILE *out = stdout;
   if (!output.empty() && output != "-") {
     out = std::fopen(output.c_str(), "wb");
-    if (out == nullptr) {
-      complain("cannot create \"" + output + "\": " + std::strerror(errno));
-      return kExitFailure;
-    }
+    if (out == nullptr) return status.fail(systemerror("cannot create", output, errno));
   }
   ReceiverSimulator simulator(simulation);
   std::string burst;
@@ -144,10 +137,7 @@ int simulatecommand(int argc, char **argv, int first) {
   }
   if (std::fflush(out) != 0) failed = true;
   if (out != stdout && std::fclose(out) != 0) failed = true;
-  if (failed) {
-    complain("cannot write the simulated stream: " + std::string(std::strerror(errno)));
-    return kExitFailure;
-  }
+  if (failed) return status.fail(systemerror("cannot write the simulated stream", errno));
   return kExitOk;
 }
 

@@ -81,14 +81,14 @@ Option horizonformatoption(std::optional<HorizonFormat> &target) {
           }};
 }
 
-bool checkhorizonoutput(const InputFiles &inputs, std::string_view option, const std::string &path,
-                        HorizonFormat format) {
+Result checkhorizonoutput(const InputFiles &inputs, std::string_view option, const std::string &path,
+                          HorizonFormat format) {
   for (const std::string &file : horizonoutputs(format, path))
-    if (!checkoutput(inputs, option, file, OutputKind::replaced)) return false;
-  return true;
+    if (Result usable = checkoutput(inputs, option, file, OutputKind::replaced); !usable.ok) return usable;
+  return {};
 }
 
-bool checkhorizonoutput(const InputFiles &inputs, std::string_view option, const std::string &path) {
+Result checkhorizonoutput(const InputFiles &inputs, std::string_view option, const std::string &path) {
   const auto format = horizonformatfor(path);
   if (path.empty() || !format) return checkoutput(inputs, option, path, OutputKind::replaced);
   return checkhorizonoutput(inputs, option, path, *format);
@@ -107,8 +107,8 @@ std::optional<double> sitelatitude(const SiteSurvey &survey, const std::optional
   return latitudefromtext(survey.sky.latitudetext);
 }
 
-bool writehorizonfile(const SiteSurvey &survey, const std::string &path, HorizonFormat format,
-                      const HorizonSite &site) {
+Result writehorizonfile(const SiteSurvey &survey, const std::string &path, HorizonFormat format,
+                        const HorizonSite &site) {
   const SiteHorizon horizon = sitehorizon(survey.sky, survey.signals);
   if (!hasestimate(horizon)) {
     std::string why = "no direction of the sky could be estimated";
@@ -116,16 +116,13 @@ bool writehorizonfile(const SiteSurvey &survey, const std::string &path, Horizon
       const SurveyAssessment assessment = assesssurvey(*survey.signals);
       if (assessment.kind != SurveyKind::site) why = assessmenttext(assessment);
     }
-    complain("horizon not written to \"" + path + "\": " + why);
-    return false;
+    return Result::failure("horizon not written to \"" + path + "\": " + why);
   }
-  const FileResult written = writehorizon(horizon, path, format, site);
-  if (!written.ok) complain(written.message);
-  return written.ok;
+  return writehorizon(horizon, path, format, site);
 }
 
-bool writehorizonfile(const SiteSurvey &survey, const std::string &path) {
-  if (path.empty()) return true;
+Result writehorizonfile(const SiteSurvey &survey, const std::string &path) {
+  if (path.empty()) return {};
   const auto format = horizonformatfor(path);
   assert(format && "the option takes only paths that name a format");
   return writehorizonfile(survey, path, *format, surveysite(survey));
@@ -204,7 +201,7 @@ bool writelayerpictures(const SiteSurvey &survey, const std::string &folder) {
   const SiteHorizon horizon = sitehorizon(survey.sky, survey.signals);
   for (const LayerPicture &picture : drawlayerpictures(signals, horizon)) {
     const std::string path = (std::filesystem::path(folder) / picture.filename).string();
-    if (const FileResult written = writepng(picture.image, path); !written.ok) {
+    if (const Result written = writepng(picture.image, path); !written.ok) {
       complain(written.message);
       return false;
     }

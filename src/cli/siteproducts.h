@@ -35,20 +35,21 @@ Option horizonoption(std::string_view name, std::string &target);
 Option horizonformatoption(std::optional<HorizonFormat> &target);
 
 // checkoutput for each file a horizon of that format writes at path.
-bool checkhorizonoutput(const InputFiles &inputs, std::string_view option, const std::string &path,
-                        HorizonFormat format);
+Result checkhorizonoutput(const InputFiles &inputs, std::string_view option, const std::string &path,
+                          HorizonFormat format);
 // The same for a path that names its format (or is empty: no output).
-bool checkhorizonoutput(const InputFiles &inputs, std::string_view option, const std::string &path);
+Result checkhorizonoutput(const InputFiles &inputs, std::string_view option, const std::string &path);
 
 // The site as the survey's own position gives it: the median of its fixes,
 // else the last GLL position.
 HorizonSite surveysite(const SiteSurvey &survey);
 
-// Estimates the horizon and writes it where asked. Refuses (false, nothing
-// written) when no azimuth could be estimated; false after complaining.
-bool writehorizonfile(const SiteSurvey &survey, const std::string &path, HorizonFormat format, const HorizonSite &site);
+// Estimates the horizon and writes it where asked. Refuses (nothing written)
+// when no azimuth could be estimated.
+Result writehorizonfile(const SiteSurvey &survey, const std::string &path, HorizonFormat format,
+                        const HorizonSite &site);
 // The same in the format the path names, for the survey's own position.
-bool writehorizonfile(const SiteSurvey &survey, const std::string &path);
+Result writehorizonfile(const SiteSurvey &survey, const std::string &path);
 
 // The latitude to reckon completeness with: the option's, else the median
 // of the position fixes, else the last GLL position.

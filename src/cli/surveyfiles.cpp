@@ -26,35 +26,24 @@ std::string InputFiles::match(const std::string &path) const {
   return {};
 }
 
-bool checkoutput(const InputFiles &inputs, std::string_view option, const std::string &path, OutputKind kind) {
-  if (path.empty()) return true;
-  if (const std::string input = inputs.match(path); !input.empty()) {
-    complain("the " + std::string(option) + " file \"" + path + "\" is also an input (" + input +
-             "): it would be overwritten; nothing written");
-    return false;
-  }
-  if (kind == OutputKind::replaced) {
-    if (const FileResult usable = checksavetarget(path); !usable.ok) {
-      complain(usable.message);
-      return false;
-    }
-  }
-  return true;
+Result checkoutput(const InputFiles &inputs, std::string_view option, const std::string &path, OutputKind kind) {
+  if (path.empty()) return {};
+  if (const std::string input = inputs.match(path); !input.empty())
+    return Result::failure("the " + std::string(option) + " file \"" + path + "\" is also an input (" + input +
+                           "): it would be overwritten; nothing written");
+  if (kind == OutputKind::replaced) return checksavetarget(path);
+  return {};
 }
 
-bool loadsurvey(SkyState &sky, const std::string &loadresume, bool savedback) {
-  if (loadresume.empty()) return true;
+Result loadsurvey(SkyState &sky, const std::string &loadresume, bool savedback) {
+  if (loadresume.empty()) return {};
   const LoadResult loaded = loadtoresume(sky, loadresume);
-  if (loaded.outcome == LoadOutcome::unreadable) {
-    complain(loaded.message);
-    return false;
-  }
-  if (loaded.outcome == LoadOutcome::wrongsize && savedback) {
-    complain(loaded.message + "; --save-resume would replace it, so nothing is done (the file is left as it is)");
-    return false;
-  }
+  if (loaded.outcome == LoadOutcome::unreadable) return loaded;
+  if (loaded.outcome == LoadOutcome::wrongsize && savedback)
+    return Result::failure(loaded.message +
+                           "; --save-resume would replace it, so nothing is done (the file is left as it is)");
   if (loaded.outcome == LoadOutcome::wrongsize) complain(loaded.message + "; survey starts empty");
-  return true;
+  return {};
 }
 
 bool savesback(const std::string &loadresume, const std::string &saveresume) {
@@ -64,27 +53,16 @@ bool savesback(const std::string &loadresume, const std::string &saveresume) {
   return !loaded.match(saveresume).empty();
 }
 
-bool loadresumefile(SkyState &sky, const std::string &path) {
-  const LoadResult loaded = loadtoresume(sky, path);
-  if (loaded.outcome == LoadOutcome::loaded) return true;
-  complain(loaded.message);
-  return false;
+Result loadresumefile(SkyState &sky, const std::string &path) { return loadtoresume(sky, path); }
+
+Result createlog(FileLogSink &log, const std::string &logpath) {
+  if (logpath.empty()) return {};
+  return log.create(logpath);
 }
 
-bool createlog(FileLogSink &log, const std::string &logpath) {
-  if (logpath.empty()) return true;
-  if (const std::string error = log.create(logpath); !error.empty()) {
-    complain(error);
-    return false;
-  }
-  return true;
-}
-
-bool savesurvey(const SkyState &sky, const std::string &saveresume) {
-  if (saveresume.empty()) return true;
-  const FileResult saved = saveforresume(sky, saveresume);
-  if (!saved.ok) complain(saved.message);
-  return saved.ok;
+Result savesurvey(const SkyState &sky, const std::string &saveresume) {
+  if (saveresume.empty()) return {};
+  return saveforresume(sky, saveresume);
 }
 
 std::string surveyconflict(const std::string &survey, const std::string &loadresume) {
@@ -94,20 +72,20 @@ std::string surveyconflict(const std::string &survey, const std::string &loadres
 
 bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals, SurveyUse use) {
   if (path.empty()) return true;
-  const FileResult opened = file.open(path, sky, signals, use);
+  const Result opened = file.open(path, sky, signals, use);
   if (!opened.ok) complain(opened.message);
   return opened.ok;
 }
 
 bool savesurveyfile(SurveyFile &file, const SkyState &sky, const SignalSurvey &signals) {
   if (file.path().empty()) return true;
-  const FileResult saved = file.save(sky, signals);
+  const Result saved = file.save(sky, signals);
   if (!saved.ok) complain(saved.message);
   return saved.ok;
 }
 
 bool readsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {
-  const FileResult loaded = loadsurveyfile(path, sky, signals);
+  const Result loaded = loadsurveyfile(path, sky, signals);
   if (!loaded.ok) complain(loaded.message);
   return loaded.ok;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/io/result.h"
 #include "core/nmea/nmealog.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
@@ -38,29 +39,29 @@ enum class OutputKind {
   written,  // written in place (the log): a device or FIFO is fine
 };
 
-// Refuses (false, after complaining) an output that is one of the inputs, or
-// a replaced one whose target is not a regular file. Call it for every output
-// before anything is written. An empty path is no output.
-bool checkoutput(const InputFiles &inputs, std::string_view option, const std::string &path, OutputKind kind);
+// Refuses an output that is one of the inputs, or a replaced one whose target
+// is not a regular file. Call it for every output before anything is written.
+// An empty path is no output.
+Result checkoutput(const InputFiles &inputs, std::string_view option, const std::string &path, OutputKind kind);
 
-// Loads the resume file where asked: false after complaining when it cannot
-// be read. A file of the wrong size is no resume file: warned about, and the
-// survey starts empty; unless the run would save over it (savedback), which
-// would destroy the survey the user meant to continue: then it is refused.
-bool loadsurvey(SkyState &sky, const std::string &loadresume, bool savedback = false);
+// Loads the resume file where asked; fails when it cannot be read. A file of
+// the wrong size is no resume file: warned about, and the survey starts empty;
+// unless the run would save over it (savedback), which would destroy the
+// survey the user meant to continue: then it is refused.
+Result loadsurvey(SkyState &sky, const std::string &loadresume, bool savedback = false);
 
 // Whether saveresume names the file loadresume is (however either is spelt).
 bool savesback(const std::string &loadresume, const std::string &saveresume);
 
 // Loads a resume file that a command cannot do without: a file of the wrong
-// size is refused like an unreadable one. False after complaining.
-bool loadresumefile(SkyState &sky, const std::string &path);
+// size is refused like an unreadable one.
+Result loadresumefile(SkyState &sky, const std::string &path);
 
-// Creates the log where asked; false after complaining.
-bool createlog(FileLogSink &log, const std::string &logpath);
+// Creates the log where asked.
+Result createlog(FileLogSink &log, const std::string &logpath);
 
-// Saves the resume file where asked; false after complaining.
-bool savesurvey(const SkyState &sky, const std::string &saveresume);
+// Saves the resume file where asked.
+Result savesurvey(const SkyState &sky, const std::string &saveresume);
 
 // "--survey and --load-resume do not go together" when both are given: a
 // usage error. Empty otherwise.

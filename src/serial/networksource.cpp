@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/io/systemerror.h"
 #include "serial/tcpconnect.h"
 
 namespace zenitrax::serial {
@@ -60,16 +61,11 @@ std::string NetworkSource::watchcommand(const std::string &device) {
   return command + "};\n";
 }
 
-bool NetworkSource::open(std::string &error) {
+Result NetworkSource::open() {
   close();
   const TcpConnected connected = connectnow(address_, kConnectTimeout);
-  if (connected.fd < 0) {
-    error = connected.problem;
-    return false;
-  }
-  const Result attached = attach(connected.fd);
-  if (!attached.ok) error = attached.message;
-  return attached.ok;
+  if (connected.fd < 0) return Result::failure(connected.problem);
+  return attach(connected.fd);
 }
 
 Result NetworkSource::attach(int fd) {
@@ -90,7 +86,7 @@ Result NetworkSource::attach(int fd) {
   (void)::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
   (void)::setsockopt(fd_, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
   if (address_.kind == SourceAddress::Kind::gpsd && !sendall(fd_, watchcommand(address_.device))) {
-    const Result failed = Result::failure(std::string("gpsd does not take its watch request: ") + std::strerror(errno));
+    const Result failed = Result::failure(systemerror("gpsd does not take its watch request", errno));
     close();
     return failed;
   }
@@ -128,14 +124,11 @@ std::uint32_t NetworkSource::readcom(std::string &text) {
   return count;
 }
 
-bool NetworkSource::reachable(const SourceAddress &address, std::string &error) {
+Result NetworkSource::reachable(const SourceAddress &address) {
   const TcpConnected connected = connectnow(address, std::chrono::milliseconds(1000));
-  if (connected.fd < 0) {
-    error = connected.problem;
-    return false;
-  }
+  if (connected.fd < 0) return Result::failure(connected.problem);
   ::close(connected.fd);
-  return true;
+  return {};
 }
 
 } // namespace zenitrax::serial

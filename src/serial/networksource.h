@@ -25,7 +25,7 @@ public:
   NetworkSource(const NetworkSource &) = delete;
   NetworkSource &operator=(const NetworkSource &) = delete;
 
-  bool open(std::string &error) override;
+  Result open() override;
   // Takes over a socket that connectnow or a BackgroundConnect made for the
   // address: watches the peer's health and asks gpsd for its sentences.
   Result attach(int fd);
@@ -35,7 +35,7 @@ public:
   std::uint32_t readcom(std::string &text) override;
 
   // Whether the address answers now: connects and hangs up at once.
-  static bool reachable(const SourceAddress &address, std::string &error);
+  static Result reachable(const SourceAddress &address);
 
   // The command that asks gpsd for raw sentences (of one device when given).
   static std::string watchcommand(const std::string &device);

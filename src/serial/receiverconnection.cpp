@@ -101,10 +101,9 @@ Result ReceiverConnection::refuse(const std::string &reason, const std::string &
 }
 
 Result ReceiverConnection::opennetwork() {
-  std::string problem;
-  const auto parsed = parsesourceaddress(device(), problem);
-  if (!parsed) return refuse(problem, "not an address", "");
-  address_ = *parsed;
+  const ValueResult<SourceAddress> parsed = parsesourceaddress(device());
+  if (!parsed.ok) return refuse(parsed.message, "not an address", "");
+  address_ = parsed.value;
   initialconnect_ = true;
   return connectnetwork();
 }
@@ -401,10 +400,9 @@ PortProbe ReceiverConnection::probe(int number) {
   const std::string path = devicepath_(number);
   if (path.empty()) return {"no device", ""};
   if (isnetworkaddress(path)) {
-    std::string problem;
-    const auto parsed = parsesourceaddress(path, problem);
-    if (!parsed) return {"not an address", ""};
-    const TcpConnected outcome = connectnow(*parsed, std::chrono::milliseconds(1000));
+    const ValueResult<SourceAddress> parsed = parsesourceaddress(path);
+    if (!parsed.ok) return {"not an address", ""};
+    const TcpConnected outcome = connectnow(parsed.value, std::chrono::milliseconds(1000));
     if (outcome.fd < 0) return {outcome.words, ""};
     ::close(outcome.fd);
     return {"reachable", ""};

@@ -4,11 +4,10 @@
 
 namespace zenitrax::serial {
 
-bool SerialSource::open(std::string &error) {
-  if (port_.openselected() && port_.comhandle != kInvalidHandle) return true;
+Result SerialSource::open() {
+  if (port_.openselected() && port_.comhandle != kInvalidHandle) return {};
   port_.portopen = false;
-  error = openfailure(port_.device(), port_.openerror());
-  return false;
+  return Result::failure(openfailure(port_.device(), port_.openerror()));
 }
 
 void SerialSource::close() {

@@ -11,7 +11,7 @@ class SerialSource final : public ByteSource {
 public:
   explicit SerialSource(SerialPort &port) : port_(port) {}
 
-  bool open(std::string &error) override;
+  Result open() override;
   void close() override;
   bool isopen() const override { return port_.portopen; }
   bool lost() const override { return port_.portlost(); }

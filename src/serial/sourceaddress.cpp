@@ -40,10 +40,11 @@ bool splithostport(std::string_view text, std::string &host, std::string &port) 
 
 bool isnetworkaddress(const std::string &text) { return text.starts_with(kTcp) || text.starts_with(kGpsd); }
 
-std::optional<SourceAddress> parsesourceaddress(const std::string &text, std::string &error) {
-  SourceAddress address;
+ValueResult<SourceAddress> parsesourceaddress(const std::string &text) {
+  ValueResult<SourceAddress> parsed;
+  SourceAddress &address = parsed.value;
   address.text = text;
-  if (!isnetworkaddress(text)) return address;
+  if (!isnetworkaddress(text)) return parsed;
   const bool gpsd = text.starts_with(kGpsd);
   address.kind = gpsd ? SourceAddress::Kind::gpsd : SourceAddress::Kind::tcp;
   std::string_view rest = std::string_view(text).substr(gpsd ? kGpsd.size() : kTcp.size());
@@ -55,15 +56,15 @@ std::optional<SourceAddress> parsesourceaddress(const std::string &text, std::st
     }
   }
   if (!splithostport(rest, address.host, address.port)) {
-    error = "\"" + text + "\" has no host (" + (gpsd ? "gpsd://HOST[:PORT][/DEVICE]" : "tcp://HOST:PORT") + ")";
-    return std::nullopt;
+    return {Result::failure("\"" + text + "\" has no host (" +
+                            (gpsd ? "gpsd://HOST[:PORT][/DEVICE]" : "tcp://HOST:PORT") + ")")};
   }
   if (address.port.empty() && gpsd) address.port = kGpsdDefaultPort;
   if (!validport(address.port)) {
-    error = "\"" + text + "\" needs a port number from 1 to 65535" + (gpsd ? "" : " (tcp://HOST:PORT)");
-    return std::nullopt;
+    return {
+        Result::failure("\"" + text + "\" needs a port number from 1 to 65535" + (gpsd ? "" : " (tcp://HOST:PORT)"))};
   }
-  return address;
+  return parsed;
 }
 
 } // namespace zenitrax::serial

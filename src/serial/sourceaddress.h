@@ -2,8 +2,9 @@
 // Where the receiver's characters come from: a serial device path, or a
 // network address ("tcp://HOST:PORT", "gpsd://HOST[:PORT][/DEVICE]").
 
-#include <optional>
 #include <string>
+
+#include "core/io/result.h"
 
 namespace zenitrax::serial {
 
@@ -22,7 +23,7 @@ inline constexpr const char *kGpsdDefaultPort = "2947";
 bool isnetworkaddress(const std::string &text);
 
 // Any text that is not a network address is a serial device path. A network
-// address that is not well formed gives nothing, with the reason in error.
-std::optional<SourceAddress> parsesourceaddress(const std::string &text, std::string &error);
+// address that is not well formed fails, and the message says why.
+ValueResult<SourceAddress> parsesourceaddress(const std::string &text);
 
 } // namespace zenitrax::serial

@@ -20,7 +20,7 @@
 #include "app/formlayout.h"
 #include "windowfixture.h"
 
-namespace zenitrax::app::testing {
+namespace zenitrax::app::windowtests {
 namespace {
 
 // Only the effective ids change, so that root comes back for the clean-up.
@@ -59,6 +59,7 @@ TEST(PortRefusal, ToldInTheTooltipAndOnceInTheStatusNote) {
   if (dialout == nullptr) GTEST_SKIP() << "no group dialout";
   TempFolder survey;
   PtyPair receiver;
+  ASSERT_TRUE(receiver.ok());
   const std::string device = receiver.device();
   ASSERT_EQ(::chown(device.c_str(), 0, dialout->gr_gid), 0);
   ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
@@ -107,4 +108,4 @@ TEST(PortRefusal, ToldInTheTooltipAndOnceInTheStatusNote) {
 }
 
 } // namespace
-} // namespace zenitrax::app::testing
+} // namespace zenitrax::app::windowtests

@@ -5,23 +5,23 @@
 //
 //   ptyfeeder RECORDING STARTFILE DONEFILE
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
+
+#include "core/io/systemerror.h"
+#include "core/io/writeall.h"
+#include "support/ptypair.h"
 
 namespace {
 
 volatile std::sig_atomic_t stopping = 0;
 void stop(int) { stopping = 1; }
+bool stopped() { return stopping != 0; }
 
 bool exists(const char *path) { return ::access(path, F_OK) == 0; }
 
@@ -38,43 +38,29 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "ptyfeeder: cannot read %s\n", argv[1]);
     return 1;
   }
-  int master = -1;
-  int slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-    std::perror("ptyfeeder: openpty");
+  zenitrax::testsupport::PtyPair line;
+  if (!line.ok()) {
+    std::fprintf(stderr, "ptyfeeder: cannot make a pseudo-terminal\n");
     return 1;
   }
-  termios settings{};
-  ::tcgetattr(slave, &settings);
-  ::cfmakeraw(&settings);
-  ::tcsetattr(slave, TCSANOW, &settings);
   std::signal(SIGTERM, stop);
   std::signal(SIGINT, stop);
-  std::printf("%s\n", ::ttyname(slave));
+  std::printf("%s\n", line.device().c_str());
   std::fflush(stdout);
 
   while (!stopping && !exists(argv[2])) ::usleep(20000);
-  std::size_t done = 0;
-  while (!stopping && done < recording.size()) {
-    const ssize_t written = ::write(master, recording.data() + done, recording.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      std::perror("ptyfeeder: write");
-      return 1;
-    }
-    done += static_cast<std::size_t>(written);
+  if (const zenitrax::WriteAll written = zenitrax::writeall(line.masterfd(), recording, stopped);
+      written.error != 0 && !stopping) {
+    std::fprintf(stderr, "%s\n", zenitrax::systemerror("ptyfeeder: write", written.error).c_str());
+    return 1;
   }
   // Done once the reader has taken everything: nothing waits on the line for
   // half a second.
   for (int quiet = 0; !stopping && quiet < 25;) {
-    int waiting = 0;
-    if (::ioctl(slave, FIONREAD, &waiting) != 0) break;
-    quiet = waiting == 0 ? quiet + 1 : 0;
+    quiet = line.waiting() == 0 ? quiet + 1 : 0;
     ::usleep(20000);
   }
   if (FILE *flag = std::fopen(argv[3], "w")) std::fclose(flag);
   while (!stopping) ::pause();
-  ::close(slave);
-  ::close(master);
   return 0;
 }

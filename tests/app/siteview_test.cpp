@@ -18,7 +18,7 @@
 #include "support/files.h"
 #include "windowfixture.h"
 
-namespace zenitrax::app::testing {
+namespace zenitrax::app::windowtests {
 namespace {
 
 class SiteViewTest : public ::testing::Test {
@@ -38,7 +38,8 @@ std::unique_ptr<SkyState> feed(WindowUnderTest &w, PtyPair &receiver, const std:
   auto expected = std::make_unique<SkyState>();
   SentenceStream replay;
   replay.tick(*expected, bytes);
-  std::thread writer([&] { receiver.write(bytes); });
+  bool written = false;
+  std::thread writer([&] { written = receiver.write(bytes); });
   const bool taken = waitfor(
       [&] {
         const SkyState &sky = w.form->sky();
@@ -46,6 +47,7 @@ std::unique_ptr<SkyState> feed(WindowUnderTest &w, PtyPair &receiver, const std:
       },
       60000);
   writer.join();
+  EXPECT_TRUE(written) << "the receiver's line broke";
   EXPECT_TRUE(taken) << "the window did not take the whole stream";
   return expected;
 }
@@ -88,6 +90,7 @@ TEST_F(SiteViewTest, OpensOnceBesideTheMainWindowAndRemembersItsGeometry) {
 
 TEST_F(SiteViewTest, SaveHorizonWritesEveryFormatByFilterOrExtension) {
   PtyPair receiver;
+  ASSERT_TRUE(receiver.ok());
   WindowSettings s = settings();
   s.commap[1] = receiver.device();
   WindowUnderTest w(s);
@@ -182,4 +185,4 @@ TEST_F(SiteViewTest, SaveAndLoadSurveyThroughTheSiteMenu) {
 }
 
 } // namespace
-} // namespace zenitrax::app::testing
+} // namespace zenitrax::app::windowtests

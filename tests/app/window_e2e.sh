@@ -5,28 +5,17 @@
 # file must equal what zenitrax-cli replay makes of the same bytes.
 #
 #   window_e2e.sh ZENITRAX ZENITRAX_CLI PTYFEEDER WORKDIR
-set -euo pipefail
-app=$1 cli=$2 feeder=$3 work=$4
-rm -rf "$work"
+set -uo pipefail
+app=$1 cli=$2 feeder=$3 work=$4 # the work folder is kept, screenshot and all
+source "$(dirname "$0")/../support/testlib.sh"
 mkdir -p "$work/survey"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-waitfile() { # PATH SECONDS
-  for _ in $(seq $(($2 * 10))); do [ -s "$1" ] && return 0; sleep 0.1; done
-  fail "$1 did not appear"
-}
+# waitfile PATH SECONDS
+waitfile() { waitfor "$2" test -s "$1" || fail "$1 did not appear"; }
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # A quarter of an hour of the simulated receiver; the "$" after it hands the
 # last sentence on, as the next sentence of a live stream would.
-"$cli" simulate --hours 0.1 --seed 5 --output "$work/recording.nmea"
+"$cli" simulate --hours 0.1 --seed 5 --output "$work/recording.nmea" || fail "no recording"
 cp "$work/recording.nmea" "$work/feed.nmea"
 printf '$' >> "$work/feed.nmea"
 
@@ -47,9 +36,8 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zenitrax$' | he
 [ -n "$window" ] || fail "the window did not appear"
 
 touch "$work/start"
-for _ in $(seq 600); do [ -e "$work/done" ] && break; sleep 0.1; done
-[ -e "$work/done" ] || fail "the recording was not taken from the line"
-# A redraw tick paints the result.
+waitfor 60 test -e "$work/done" || fail "the recording was not taken from the line"
+# A redraw tick paints the result: nothing outside the window tells when.
 sleep 1.5
 
 menu() { # ITEM-NUMBER in the File menu
@@ -79,13 +67,18 @@ sleep 1
 menu 5; answer "Save As" "$work/survey/window-interpolated.bmp"
 import -window "$window" "$work/window.png" 2>/dev/null || xwd -id "$window" -out "$work/window.xwd"
 menu 6
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "\"close\" did not end the program"
+waitfor 5 ended
+check $? "\"close\" ends the program"
 
 "$cli" replay --save-resume "$work/replay.skl" --coverage "$work/replay-coverage.bmp" \
   --skyline "$work/replay-skyline.bmp" --interpolated "$work/replay-interpolated.bmp" "$work/feed.nmea"
-cmp "$work/survey/window.skl" "$work/replay.skl" || fail "resume files differ"
-cmp "$work/survey/window-coverage.bmp" "$work/replay-coverage.bmp" || fail "coverage pictures differ"
-cmp "$work/survey/window-skyline.bmp" "$work/replay-skyline.bmp" || fail "skyline pictures differ"
-cmp "$work/survey/window-interpolated.bmp" "$work/replay-interpolated.bmp" || fail "interpolated pictures differ"
-echo "window end to end: 4 files equal to replay; screenshot $work/window.png"
+cmp "$work/survey/window.skl" "$work/replay.skl"
+check $? "resume files equal"
+cmp "$work/survey/window-coverage.bmp" "$work/replay-coverage.bmp"
+check $? "coverage pictures equal"
+cmp "$work/survey/window-skyline.bmp" "$work/replay-skyline.bmp"
+check $? "skyline pictures equal"
+cmp "$work/survey/window-interpolated.bmp" "$work/replay-interpolated.bmp"
+check $? "interpolated pictures equal"
+echo "window end to end: screenshot $work/window.png"
+finish

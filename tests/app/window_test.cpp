@@ -12,12 +12,9 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,23 +24,19 @@
 #include "core/display/skyimages.h"
 #include "core/interpolation/completeskyline.h"
 #include "core/interpolation/skyprojection.h"
-#include "core/nmea/framing.h"
-#include "core/simulation/receiversim.h"
 #include "core/sky/resumefile.h"
+#include "support/files.h"
+#include "support/loopbacklistener.h"
+#include "support/sentencetext.h"
+#include "support/simulatedsurvey.h"
 #include "windowfixture.h"
 
-namespace zenitrax::app::testing {
+namespace zenitrax::app::windowtests {
 namespace {
 
-std::vector<std::uint8_t> readfile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writefile(const std::string &path, const std::vector<std::uint8_t> &bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::readbytes;
+using testsupport::sentence;
+using testsupport::writebytes;
 
 // The pixels a widget shows on the screen, as blue-green-red rows.
 std::vector<std::uint8_t> shownpixels(QWidget *widget) {
@@ -56,31 +49,22 @@ std::vector<std::uint8_t> shownpixels(QWidget *widget) {
   return bytes;
 }
 
-// A few hours of the simulated receiver, surveyed by the core alone.
-std::unique_ptr<SkyState> simulatedsurvey(double hours) {
-  auto sky = std::make_unique<SkyState>();
-  SentenceStream stream;
-  stream.tick(*sky, simulatelog(SimulationOptions{hours, 7}));
-  stream.finish(*sky);
-  return sky;
-}
-
-std::string sentence(const std::string &body) {
-  unsigned char sum = 0;
-  for (const char c : body) sum ^= static_cast<unsigned char>(c);
-  char digits[4];
-  std::snprintf(digits, sizeof digits, "%02X", sum);
-  return "$" + body + "*" + digits + "\r\n";
-}
-
 class Window : public ::testing::Test {
 protected:
-  TempFolder survey;
+  void SetUp() override { ASSERT_TRUE(receiver.ok()); }
   WindowSettings settings() const {
     WindowSettings s;
     s.surveydir = survey.path().string();
     return s;
   }
+  // The settings with the receiver's device as COM number.
+  WindowSettings settingswithreceiver(int number) const {
+    WindowSettings s = settings();
+    s.commap[number] = receiver.device();
+    return s;
+  }
+  TempFolder survey;
+  PtyPair receiver; // the window reads its device, the test writes as the receiver
 };
 
 TEST_F(Window, StartsAsTheFormDescribesIt) {
@@ -165,15 +149,13 @@ TEST_F(Window, SkyViewCirclesAndPicturesAreTheCoreBuffers) {
 }
 
 TEST_F(Window, DrawImagesFreezesAndResumesWhileTheSurveyGoesOn) {
-  PtyPair receiver;
-  WindowSettings s = settings();
-  s.commap[1] = receiver.device();
-  WindowUnderTest w(s);
+  WindowUnderTest w(settingswithreceiver(1));
   ASSERT_TRUE(w.control<QTimer>("Timer1")->isActive()) << "COM 1 opened at start";
 
   QTest::mouseClick(w.control<QCheckBox>("CheckBox2"), Qt::LeftButton);
   EXPECT_FALSE(w.control<QTimer>("Timer2")->isActive());
-  receiver.write(sentence("GPGSV,1,1,01,05,40,083,46") + sentence("GPGLL,4916.45,N,12311.12,W,225444,A") + "$");
+  ASSERT_TRUE(
+      receiver.write(sentence("GPGSV,1,1,01,05,40,083,46") + sentence("GPGLL,4916.45,N,12311.12,W,225444,A") + "$"));
   ASSERT_TRUE(waitfor([&] { return w.form->sky().satsinview == 1; }));
   pump(1300);
   EXPECT_EQ(w.caption("Label3"), "") << "frozen";
@@ -205,11 +187,8 @@ TEST_F(Window, AboutTwiceShowsOneBoxAndTheWindowKeepsRunning) {
 }
 
 TEST_F(Window, SaveAndLoadThroughTheDialogs) {
-  PtyPair receiver;
-  WindowSettings s = settings();
-  s.commap[1] = receiver.device();
-  WindowUnderTest w(s);
-  receiver.write(sentence("GPGSV,1,1,02,05,40,083,12,07,10,300,55") + "$");
+  WindowUnderTest w(settingswithreceiver(1));
+  ASSERT_TRUE(receiver.write(sentence("GPGSV,1,1,02,05,40,083,12,07,10,300,55") + "$"));
   ASSERT_TRUE(waitfor([&] { return w.form->sky().satsinview == 2; }));
 
   // Save: the proposed name lies in the survey folder; a typed name gets ".skl".
@@ -225,7 +204,7 @@ TEST_F(Window, SaveAndLoadThroughTheDialogs) {
   w.trigger("savecoveragearray1");
   EXPECT_FALSE(pollingduringdialog) << "no sentence while the survey is written";
   EXPECT_TRUE(w.control<QTimer>("Timer1")->isActive());
-  const std::vector<std::uint8_t> saved = readfile(survey.file("monday.skl"));
+  const std::vector<std::uint8_t> saved = readbytes(survey.file("monday.skl"));
   EXPECT_EQ(saved, buildresumeimage(w.form->sky()));
   EXPECT_EQ(saved.size(), kResumeFileSize);
 
@@ -235,7 +214,7 @@ TEST_F(Window, SaveAndLoadThroughTheDialogs) {
   other->highestSNR = 61;
   other->coveragearray[cellindex(3, 4)] = 9;
   other->SNRarray[cellindex(3, 4)] = 90;
-  writefile(survey.file("other.skl"), buildresumeimage(*other));
+  ASSERT_TRUE(writebytes(survey.file("other.skl"), buildresumeimage(*other)));
   choosefile(survey.file("other.skl"), [&](QFileDialog *dialog) {
     EXPECT_EQ(dialog->objectName(), "OpenDialog1");
     EXPECT_EQ(dialog->selectedFiles().value(0).toStdString(), survey.file("save.skl")) << "proposed afresh";
@@ -250,7 +229,7 @@ TEST_F(Window, SaveAndLoadThroughTheDialogs) {
   // A file of the wrong size changes nothing and shows no box.
   std::vector<std::uint8_t> wrong = buildresumeimage(SkyState{});
   wrong.pop_back();
-  writefile(survey.file("short.skl"), wrong);
+  ASSERT_TRUE(writebytes(survey.file("short.skl"), wrong));
   choosefile(survey.file("short.skl"));
   w.trigger("saveSNRarray1");
   pump(100);
@@ -265,10 +244,7 @@ TEST_F(Window, SaveAndLoadThroughTheDialogs) {
 }
 
 TEST_F(Window, LogBoxCancelFailureAndACompleteLog) {
-  PtyPair receiver;
-  WindowSettings s = settings();
-  s.commap[1] = receiver.device();
-  WindowUnderTest w(s);
+  WindowUnderTest w(settingswithreceiver(1));
   auto *box = w.control<QCheckBox>("CheckBox1");
 
   cancelfile([&](QFileDialog *dialog) {
@@ -292,11 +268,11 @@ TEST_F(Window, LogBoxCancelFailureAndACompleteLog) {
   ASSERT_TRUE(box->isChecked());
   const std::string gsv = sentence("GPGSV,1,1,01,05,40,083,46");
   const std::string gsa = sentence("GPGSA,A,3,05,,,,,,,,,,,,1.0,1.0,1.0");
-  receiver.write(gsv + gsa + gsv + "$");
+  ASSERT_TRUE(receiver.write(gsv + gsa + gsv + "$"));
   ASSERT_TRUE(waitfor([&] { return w.form->sky().coveragearray[cellindex(40, 83)] == 2; }));
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_FALSE(box->isChecked());
-  const std::vector<std::uint8_t> log = readfile(survey.file("today.txt"));
+  const std::vector<std::uint8_t> log = readbytes(survey.file("today.txt"));
   EXPECT_EQ(std::string(log.begin(), log.end()), gsv + "\r\n" + gsv + "\r\n");
 }
 
@@ -310,7 +286,7 @@ TEST_F(Window, HoverReadOutsAtTheCornersAndBeyondWhileDragging) {
   sky->SNRarray[cellindex(0, 0)] = 13; // 1.0
   sky->coveragearray[cellindex(0, 359)] = 14;
   sky->SNRarray[cellindex(0, 359)] = 49; // 3.5
-  writefile(survey.file("corners.skl"), buildresumeimage(*sky));
+  ASSERT_TRUE(writebytes(survey.file("corners.skl"), buildresumeimage(*sky)));
   WindowUnderTest w(settings());
   choosefile(survey.file("corners.skl"));
   w.trigger("saveSNRarray1");
@@ -382,8 +358,8 @@ TEST_F(Window, InterpolationRefusesCleanlyOnAnEmptySurvey) {
 }
 
 TEST_F(Window, InterpolationDrawsTheCoresPicturesAndRestoresTheControls) {
-  const std::unique_ptr<SkyState> survey2h = simulatedsurvey(2.0);
-  writefile(survey.file("sim.skl"), buildresumeimage(*survey2h));
+  const std::unique_ptr<SkyState> survey2h = testsupport::simulatedsurvey({.hours = 2.0, .seed = 7});
+  ASSERT_TRUE(writebytes(survey.file("sim.skl"), buildresumeimage(*survey2h)));
   WindowUnderTest w(settings());
   choosefile(survey.file("sim.skl"));
   w.trigger("saveSNRarray1");
@@ -422,10 +398,7 @@ TEST_F(Window, InterpolationDrawsTheCoresPicturesAndRestoresTheControls) {
 }
 
 TEST_F(Window, PortBoxWithAPseudoTerminalAndADeviceThatVanishes) {
-  PtyPair receiver;
-  WindowSettings s = settings();
-  s.commap[2] = receiver.device();
-  WindowUnderTest w(s);
+  WindowUnderTest w(settingswithreceiver(2));
   auto *ports = w.control<QComboBox>("ComboBox1");
   EXPECT_EQ(ports->itemData(1, Qt::ToolTipRole).toString().toStdString(), "COM 2: " + receiver.device());
   EXPECT_FALSE(w.control<QTimer>("Timer1")->isActive());
@@ -435,7 +408,7 @@ TEST_F(Window, PortBoxWithAPseudoTerminalAndADeviceThatVanishes) {
   ASSERT_TRUE(w.control<QTimer>("Timer1")->isActive());
   EXPECT_TRUE(w.form->port().portopen);
   const std::string unfinished = "$GPGSV,1,1,01,05,40,083,46*7";
-  receiver.write(unfinished);
+  ASSERT_TRUE(receiver.write(unfinished));
   ASSERT_TRUE(waitfor([&] { return w.caption("Label1") == QString::number(unfinished.size()); }));
 
   // Picking a port with no device closes the open one and stops polling.
@@ -467,7 +440,7 @@ TEST_F(Window, AutosaveOnCloseAndAFailureToldOnce) {
     EXPECT_TRUE(w.control<QTimer>("autosavetimer")->isActive());
     EXPECT_EQ(w.control<QTimer>("autosavetimer")->interval(), 10 * 60000);
     w.form->close();
-    EXPECT_EQ(readfile(survey.file("auto.skl")), buildresumeimage(w.form->sky()));
+    EXPECT_EQ(readbytes(survey.file("auto.skl")), buildresumeimage(w.form->sky()));
   }
 
   s.autosave = survey.file("no such folder/auto.skl");
@@ -492,15 +465,9 @@ TEST_F(Window, AutosaveOnCloseAndAFailureToldOnce) {
 
 TEST_F(Window, PortBoxWithANetworkSource) {
   // A bridge on loopback that serves NMEA over TCP.
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 2), 0);
-  ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-  const std::string bridge = "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  testsupport::LoopbackListener listener;
+  ASSERT_TRUE(listener.ok());
+  const std::string bridge = listener.address();
 
   WindowSettings s = settings();
   s.commap[3] = bridge;
@@ -510,14 +477,14 @@ TEST_F(Window, PortBoxWithANetworkSource) {
   emit ports->activated(2);
   ASSERT_TRUE(w.control<QTimer>("Timer1")->isActive());
   EXPECT_TRUE(ports->toolTip().contains("connected")) << ports->toolTip().toStdString();
-  const int peer = ::accept(listener, nullptr, nullptr);
+  const int peer = listener.accept();
   const std::string stream = sentence("GPGSV,1,1,01,05,40,083,46") + "$";
   ASSERT_EQ(::send(peer, stream.data(), stream.size(), MSG_NOSIGNAL), static_cast<ssize_t>(stream.size()));
   ASSERT_TRUE(waitfor([&] { return w.form->sky().coveragearray[cellindex(40, 83)] == 1; }));
 
   // The bridge goes away: told once, and tried again.
   ::close(peer);
-  ::close(listener);
+  listener.close();
   ASSERT_TRUE(waitfor([&] {
     auto *notice = w.form->findChild<QMessageBox *>("noticebox");
     return notice != nullptr && notice->isVisible();
@@ -527,19 +494,14 @@ TEST_F(Window, PortBoxWithANetworkSource) {
 }
 
 TEST_F(Window, ReadingGoesOnAfterASaveWithATcpSource) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 2), 0);
-  ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+  testsupport::LoopbackListener listener;
+  ASSERT_TRUE(listener.ok());
   WindowSettings s = settings();
-  s.commap[1] = "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  s.commap[1] = listener.address();
   WindowUnderTest w(s);
   ASSERT_TRUE(w.control<QTimer>("Timer1")->isActive());
-  const int peer = ::accept(listener, nullptr, nullptr);
+  const int peer = listener.accept();
+  ASSERT_GE(peer, 0);
   choosefile(survey.file("tcp.skl"));
   w.trigger("savecoveragearray1");
   EXPECT_TRUE(w.control<QTimer>("Timer1")->isActive()) << "reading goes on after the save";
@@ -547,8 +509,7 @@ TEST_F(Window, ReadingGoesOnAfterASaveWithATcpSource) {
   ASSERT_EQ(::send(peer, stream.data(), stream.size(), MSG_NOSIGNAL), static_cast<ssize_t>(stream.size()));
   EXPECT_TRUE(waitfor([&] { return w.form->sky().coveragearray[cellindex(40, 83)] == 1; }));
   ::close(peer);
-  ::close(listener);
 }
 
 } // namespace
-} // namespace zenitrax::app::testing
+} // namespace zenitrax::app::windowtests

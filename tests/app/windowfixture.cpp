@@ -5,53 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <random>
-#include <stdexcept>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
-namespace zenitrax::app::testing {
-
-TempFolder::TempFolder() {
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() / ("zenitrax-window-" + std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-PtyPair::PtyPair() {
-  if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-  termios settings{};
-  ::tcgetattr(slave_, &settings);
-  ::cfmakeraw(&settings);
-  ::tcsetattr(slave_, TCSANOW, &settings);
-  device_ = ::ttyname(slave_);
-}
-
-PtyPair::~PtyPair() { hangup(); }
-
-void PtyPair::write(const std::string &bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(master_, bytes.data() + done, bytes.size() - done);
-    if (written <= 0) throw std::runtime_error("cannot write to the pseudo-terminal");
-    done += static_cast<std::size_t>(written);
-  }
-}
-
-void PtyPair::hangup() {
-  if (slave_ >= 0) ::close(slave_);
-  if (master_ >= 0) ::close(master_);
-  slave_ = master_ = -1;
-}
+namespace zenitrax::app::windowtests {
 
 void whenmodal(const char *classname, std::function<void(QWidget *)> answer) {
   auto *poll = new QTimer;
@@ -132,4 +89,4 @@ bool waitfor(const std::function<bool()> &condition, int milliseconds) {
   return true;
 }
 
-} // namespace zenitrax::app::testing
+} // namespace zenitrax::app::windowtests

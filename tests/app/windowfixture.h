@@ -6,42 +6,21 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
-#include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/aboutbox.h"
 #include "app/tform1.h"
+#include "support/ptypair.h"
+#include "support/tempfolder.h"
 
-namespace zenitrax::app::testing {
+namespace zenitrax::app::windowtests {
 
-// A folder removed with everything in it when the test ends.
-class TempFolder {
-public:
-  TempFolder();
-  ~TempFolder();
-  const std::filesystem::path &path() const { return path_; }
-  std::string file(const std::string &name) const { return (path_ / name).string(); }
-
-private:
-  std::filesystem::path path_;
-};
-
-// A pseudo-terminal pair: the window reads the device, the test writes the master.
-class PtyPair {
-public:
-  PtyPair();
-  ~PtyPair();
-  const std::string &device() const { return device_; }
-  void write(const std::string &bytes);
-  void hangup(); // closes both ends: the device vanishes as an unplugged adapter does
-
-private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string device_;
-};
+// The window reads the device of a pseudo-terminal pair; the test writes the master.
+using testsupport::PtyPair;
+using testsupport::TempFolder;
 
 // Runs `answer` on the next modal dialog of the class named once it is shown
 // (the window's exec() blocks the test until the dialog closes).
@@ -74,4 +53,4 @@ void pump(int milliseconds);
 // Runs the event loop until the condition holds or the time runs out.
 bool waitfor(const std::function<bool()> &condition, int milliseconds = 5000);
 
-} // namespace zenitrax::app::testing
+} // namespace zenitrax::app::windowtests

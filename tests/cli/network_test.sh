@@ -7,46 +7,45 @@
 #
 # PEAK_KB bounds the resident memory under the flood (0: not checked, for the
 # sanitizer build, whose shadow memory and quarantine grow on their own).
-set -euo pipefail
+set -uo pipefail
 cli=$1 serve=$2 peaklimit=${3:-120000}
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-waitfile() { for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done; fail "$1 did not appear"; }
+source "$(dirname "$0")/../support/testlib.sh"
 
 # 1. A connection dropped mid-sentence and accepted again: nothing delivered is lost.
-"$cli" simulate --hours 0.5 --seed 11 --output "$work/half.nmea"
+"$cli" simulate --hours 0.5 --seed 11 --output "$work/half.nmea" || fail "no stream to serve"
 size=$(stat -c %s "$work/half.nmea")
 drop=$((size / 2 + 17))
 "$serve" "$work/half.nmea" "$work/port1" --drop-at "$drop" &
 pids+=($!)
-waitfile "$work/port1"
+waitfor 10 test -s "$work/port1" || fail "the server gave no port"
 "$cli" record --port "tcp://127.0.0.1:$(cat "$work/port1")" --duration 9 \
   --save-resume "$work/tcp.skl" --log "$work/tcp.log" 2> "$work/record1.err"
-grep -q "stopped answering" "$work/record1.err" || fail "the drop was not reported"
-grep -q "reopened" "$work/record1.err" || fail "the connection was not taken up again"
+grep -q "stopped answering" "$work/record1.err"
+check $? "the drop is reported"
+grep -q "reopened" "$work/record1.err"
+check $? "the connection is taken up again"
 # What was delivered: the bytes before the drop, then the rest from the next "$".
 head -c "$drop" "$work/half.nmea" > "$work/delivered.nmea"
 tail -c +"$((drop + 1))" "$work/half.nmea" > "$work/after-drop.nmea"
 offset=$(grep -abo -m1 '\$' "$work/after-drop.nmea" | cut -d: -f1)
 tail -c +"$((offset + 1))" "$work/after-drop.nmea" >> "$work/delivered.nmea"
 "$cli" replay --save-resume "$work/replay.skl" --log "$work/replay.log" "$work/delivered.nmea"
-cmp "$work/tcp.skl" "$work/replay.skl" || fail "resume file after the drop differs from replay"
-cmp "$work/tcp.log" "$work/replay.log" || fail "log after the drop differs from replay"
+cmp "$work/tcp.skl" "$work/replay.skl"
+check $? "resume file after the drop equals replay"
+cmp "$work/tcp.log" "$work/replay.log"
+check $? "log after the drop equals replay"
 
 # 2. A refused connection at start is an error, as a missing serial port is.
-if "$cli" record --port "tcp://127.0.0.1:1" --duration 1 2> "$work/refused.err"; then fail "a refused address was accepted"; fi
-grep -q "cannot open tcp://127.0.0.1:1" "$work/refused.err" || fail "no clear message: $(cat "$work/refused.err")"
+! "$cli" record --port "tcp://127.0.0.1:1" --duration 1 2> "$work/refused.err"
+check $? "a refused address is not accepted"
+grep -q "cannot open tcp://127.0.0.1:1" "$work/refused.err"
+check $? "a clear message for a refused address: $(cat "$work/refused.err")"
 
 # 3. A flood: a whole day as fast as the connection takes it.
-"$cli" simulate --hours 24 --seed 2 --output "$work/day.nmea"
+"$cli" simulate --hours 24 --seed 2 --output "$work/day.nmea" || fail "no day to serve"
 "$serve" "$work/day.nmea" "$work/port2" &
 pids+=($!)
-waitfile "$work/port2"
+waitfor 10 test -s "$work/port2" || fail "the server gave no port"
 "$cli" record --port "tcp://127.0.0.1:$(cat "$work/port2")" --duration 12 --save-resume "$work/flood.skl" 2> /dev/null &
 record=$!
 peak=0
@@ -56,8 +55,12 @@ while kill -0 "$record" 2> /dev/null; do
   [ "${rss:-0}" -gt "$peak" ] && peak=$rss
   sleep 0.05
 done
-wait "$record" || fail "record failed under the flood"
+wait "$record"
+check $? "record goes through the flood"
 "$cli" replay --save-resume "$work/flood-replay.skl" "$work/day.nmea"
-cmp "$work/flood.skl" "$work/flood-replay.skl" || fail "the flooded survey differs from replay"
-[ "$peaklimit" -eq 0 ] || [ "$peak" -lt "$peaklimit" ] || fail "resident memory grew to $peak kB under the flood"
-echo "network sources: drop and flood equal replay; flood of $((size / 1000000)) MB, peak resident memory $((peak / 1024)) MB"
+cmp "$work/flood.skl" "$work/flood-replay.skl"
+check $? "the flooded survey equals replay"
+[ "$peaklimit" -eq 0 ] || [ "$peak" -lt "$peaklimit" ]
+check $? "resident memory stays bounded under the flood (it grew to $peak kB)"
+echo "network sources: flood of $((size / 1000000)) MB, peak resident memory $((peak / 1024)) MB"
+finish

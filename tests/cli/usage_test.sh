@@ -3,23 +3,16 @@
 # wrong, nothing created. One row per case: arguments | message fragment.
 set -u
 cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-passes=0
+source "$(dirname "$0")/../support/testlib.sh"
+cd "$work" || fail "no work folder"
 while IFS='|' read -r arguments expected; do
   [ -z "$arguments" ] && continue
   eval "set -- $arguments"
   "$cli" "$@" >out.txt 2>err.txt
   status=$?
-  if [ "$status" -eq 2 ] && grep -qF -- "$expected" err.txt && [ "$(wc -l <err.txt)" -ge 1 ] &&
-    [ ! -s out.txt ] && [ -z "$(ls -A | grep -v -e '^out.txt$' -e '^err.txt$')" ]; then
-    passes=$((passes + 1))
-  else
-    echo "FAILED: zenitrax-cli $arguments (status $status): $(cat err.txt)"
-    failures=$((failures + 1))
-  fi
+  [ "$status" -eq 2 ] && grep -qF -- "$expected" err.txt && [ "$(wc -l <err.txt)" -ge 1 ] &&
+    [ ! -s out.txt ] && [ -z "$(ls -A | grep -v -e '^out.txt$' -e '^err.txt$')" ]
+  check $? "zenitrax-cli $arguments (status $status): $(cat err.txt)"
 done <<'ROWS'
 replay|needs at least one LOG
 replay --chunk 0 in.nmea|--chunk takes a byte count from 1 to 16777216, not "0"
@@ -72,5 +65,4 @@ compare a.skl b.skl|and --out FILE
 compare a.skl b.skl --out|--out needs a file name
 frobnicate|unknown command "frobnicate"
 ROWS
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -13,41 +13,27 @@
 set -uo pipefail
 build=$1 app=$2
 cache=${3:-${XDG_CACHE_HOME:-$HOME/.cache}/zenitrax-tests/fresh-root}
-[ "$(id -u)" -eq 0 ] || { echo "skipped: needs root for chroot"; exit 77; }
-command -v debootstrap >/dev/null || { echo "skipped: debootstrap is not installed"; exit 77; }
-
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/testlib.sh"
+[ "$(id -u)" -eq 0 ] || skip "needs root for chroot"
+command -v debootstrap >/dev/null || skip "debootstrap is not installed"
 root=$work/root
 mounts=()
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+# The mounts go before the work folder does: the X sockets are the host's.
+unmountall() {
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null; done
-  rm -rf "$work"
 }
-trap cleanup EXIT
-failures=0
-passes=0
-check() { # STATUS MESSAGE
-  if [ "$1" -eq 0 ]; then passes=$((passes + 1)); else echo "FAILED: $2"; failures=$((failures + 1)); fi
-}
-finish() {
-  echo "$passes passed, $failures failed"
-  [ "$failures" -eq 0 ]
-  exit
-}
+atexit unmountall
 
 # The same Debian release and server this machine installs from.
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 mirror=$( (sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null
   sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) .*/\2/p' /etc/apt/sources.list 2>/dev/null) | grep -v security | head -n 1)
-[ -n "$mirror" ] || { echo "skipped: no Debian package server in this machine's apt sources"; exit 77; }
+[ -n "$mirror" ] || skip "no Debian package server in this machine's apt sources"
 
 mkdir -p "$cache"
 if [ ! -s "$cache/base.tar" ]; then
   if ! debootstrap --variant=minbase "$suite" "$work/base" "$mirror" >"$work/debootstrap.log" 2>&1; then
-    echo "skipped: debootstrap could not reach the package server: $(tail -n 3 "$work/debootstrap.log")"
-    exit 77
+    skip "debootstrap could not reach the package server: $(tail -n 3 "$work/debootstrap.log")"
   fi
   # Renamed into place whole, so that a run beside this one never reads half of it.
   part=$(mktemp "$cache/base.tar.XXXXXX") && tar -C "$work/base" -cf "$part" . && mv "$part" "$cache/base.tar"
@@ -78,7 +64,7 @@ check $? "the package brought its font and platform plugin"
 exec 5>"$work/display"
 Xvfb -displayfd 5 -screen 0 1024x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+waitfor 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 display=":$(head -n 1 "$work/display")"
 chroot "$root" /usr/bin/env -i HOME=/tmp PATH=/usr/bin:/bin DISPLAY="$display" \
   zenitrax -platform xcb --quit-after 0 --screenshot /tmp/installed.png >"$work/installed.txt" 2>&1

@@ -6,15 +6,7 @@ set -u
 build=$1
 shift
 programs=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-# check STATUS MESSAGE: the status comes first, before any command substitution
-# in the message can replace $?.
-check() {
-  if [ "$1" -eq 0 ]; then passes=$((passes + 1)); else echo "FAILED: $2"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/testlib.sh"
 root=$work/root
 prefix=/usr/local
 share=$root$prefix/share
@@ -130,5 +122,4 @@ if [[ " ${programs[*]} " == *" zenitrax-cli "* ]]; then
   check $? "the completion offers each command's options of --help (< help only, > completion only): $(cat "$work/diff.txt")"
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -7,15 +7,7 @@ set -u
 build=$1
 shift
 programs=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-# check STATUS MESSAGE: the status comes first, before any command substitution
-# in the message can replace $?.
-check() {
-  if [ "$1" -eq 0 ]; then passes=$((passes + 1)); else echo "FAILED: $2"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/testlib.sh"
 # A folder of its own, so that a "make package" at the same time is left alone.
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.txt" 2>&1
 check $? "cpack: $(tail -n 5 "$work/cpack.txt")"
@@ -71,5 +63,4 @@ done
 apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.txt" 2>&1 && grep -q '^Inst zenitrax ' "$work/apt.txt"
 check $? "apt would install it: $(tail -n 5 "$work/apt.txt")"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -5,15 +5,11 @@ set -u
 cli=$1
 checker=$2
 shot=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/testlib.sh"
 browser=$(command -v chromium || true)
-if [ -z "$browser" ]; then
-  echo "FAILED: chromium is not installed (make deps installs it)"
-  exit 1
-fi
+[ -n "$browser" ] || fail "chromium is not installed (make deps installs it)"
 "$cli" simulate --hours 12 --seed 7 --output "$work/day.nmea" &&
-  "$cli" report --out "$work/site.html" "$work/day.nmea" || { echo "FAILED: no report"; exit 1; }
+  "$cli" report --out "$work/site.html" "$work/day.nmea" || fail "no report"
 rm -f "$shot"
 # No network, no profile of the user's, nothing fetched in the background.
 # A browser starved of CPU by a busy machine sometimes gives up: one more try.
@@ -23,9 +19,7 @@ for attempt in 1 2; do
     --hide-scrollbars --window-size=1100,2600 --screenshot="$shot" "file://$work/site.html" >"$work/browser.txt" 2>&1
   [ -s "$shot" ] && break
 done
-if [ ! -s "$shot" ]; then
-  echo "FAILED: the browser wrote no screenshot"
-  cat "$work/browser.txt"
-  exit 1
-fi
+[ -s "$shot" ] || fail "the browser wrote no screenshot: $(cat "$work/browser.txt")"
 "$checker" "$shot"
+check $? "the screenshot shows the report's horizon line, palette and white page"
+finish

@@ -10,6 +10,7 @@
 #include "serial/gpsdfilter.h"
 #include "serial/networksource.h"
 #include "serial/sourceaddress.h"
+#include "support/loopbacklistener.h"
 
 namespace zenitrax::serial {
 namespace {
@@ -39,17 +40,16 @@ TEST(SourceAddress, ParsesTheThreeKinds) {
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.text);
-    std::string error;
-    const auto address = parsesourceaddress(row.text, error);
-    ASSERT_EQ(address.has_value(), row.ok) << error;
+    const ValueResult<SourceAddress> address = parsesourceaddress(row.text);
+    ASSERT_EQ(address.ok, row.ok) << address.message;
     if (!row.ok) {
-      EXPECT_NE(error.find(row.text), std::string::npos) << error;
+      EXPECT_NE(address.message.find(row.text), std::string::npos) << address.message;
       continue;
     }
-    EXPECT_EQ(address->kind, row.kind);
-    EXPECT_EQ(address->host, row.host);
-    EXPECT_EQ(address->port, row.port);
-    EXPECT_EQ(address->device, row.device);
+    EXPECT_EQ(address.value.kind, row.kind);
+    EXPECT_EQ(address.value.host, row.host);
+    EXPECT_EQ(address.value.port, row.port);
+    EXPECT_EQ(address.value.device, row.device);
   }
 }
 
@@ -91,25 +91,9 @@ TEST(GpsdFilter, TheWatchCommandKeepsTheDeviceAString) {
 // A one-connection server on loopback, scripted by the test.
 class Server {
 public:
-  Server() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::listen(listener_, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Server() {
-    hangup();
-    ::close(listener_);
-  }
-  std::string address(const char *scheme = "tcp") const {
-    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
-  }
-  void accept() { peer_ = ::accept(listener_, nullptr, nullptr); }
+  ~Server() { hangup(); }
+  std::string address(const char *scheme = "tcp") const { return listener_.address(scheme); }
+  void accept() { peer_ = listener_.accept(); }
   void send(const std::string &bytes) {
     ASSERT_EQ(::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
   }
@@ -122,12 +106,11 @@ public:
     if (peer_ >= 0) ::close(peer_);
     peer_ = -1;
   }
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
 
 private:
-  int listener_ = -1;
+  testsupport::LoopbackListener listener_;
   int peer_ = -1;
-  int port_ = 0;
 };
 
 // Reads until count characters arrived or two seconds passed.
@@ -142,16 +125,13 @@ std::string readsome(NetworkSource &source, std::size_t count) {
   return all;
 }
 
-NetworkSource sourcefor(const std::string &text) {
-  std::string error;
-  return NetworkSource(*parsesourceaddress(text, error));
-}
+NetworkSource sourcefor(const std::string &text) { return NetworkSource(parsesourceaddress(text).value); }
 
 TEST(NetworkSource, TcpIsTakenByteForByteAndADropDeliversWhatCameFirst) {
   Server server;
   NetworkSource source = sourcefor(server.address());
-  std::string error;
-  ASSERT_TRUE(source.open(error)) << error;
+  Result opened = source.open();
+  ASSERT_TRUE(opened.ok) << opened.message;
   server.accept();
   std::string text = "kept";
   EXPECT_EQ(source.readcom(text), 0u) << "nothing yet, and no waiting for it";
@@ -168,7 +148,8 @@ TEST(NetworkSource, TcpIsTakenByteForByteAndADropDeliversWhatCameFirst) {
   EXPECT_EQ(source.readcom(text), 0u);
 
   // Reconnected, the next connection's bytes follow.
-  ASSERT_TRUE(source.open(error)) << error;
+  opened = source.open();
+  ASSERT_TRUE(opened.ok) << opened.message;
   EXPECT_FALSE(source.lost());
   server.accept();
   server.send("$GPGSA");
@@ -178,8 +159,8 @@ TEST(NetworkSource, TcpIsTakenByteForByteAndADropDeliversWhatCameFirst) {
 TEST(NetworkSource, GpsdIsAskedForSentencesAndItsReportsNeverArrive) {
   Server server;
   NetworkSource source = sourcefor(server.address("gpsd") + "/dev/ttyUSB1");
-  std::string error;
-  ASSERT_TRUE(source.open(error)) << error;
+  const Result opened = source.open();
+  ASSERT_TRUE(opened.ok) << opened.message;
   server.accept();
   EXPECT_EQ(server.receive(), NetworkSource::watchcommand("/dev/ttyUSB1"));
   server.send("{\"class\":\"VERSION\"}\r\n$GPGSV,1,1,00*79\r\n{\"class\":\"WATCH\"}\r\n$GP");
@@ -194,14 +175,15 @@ TEST(NetworkSource, RefusedAndUnknownAddressesSayWhy) {
     port = closed.port();
   } // nobody listens there any more
   NetworkSource refused = sourcefor("tcp://127.0.0.1:" + std::to_string(port));
-  std::string error;
-  EXPECT_FALSE(refused.open(error));
-  EXPECT_NE(error.find("refused"), std::string::npos) << error;
-  EXPECT_FALSE(NetworkSource::reachable(*parsesourceaddress("tcp://127.0.0.1:" + std::to_string(port), error), error));
+  const Result refusal = refused.open();
+  EXPECT_FALSE(refusal.ok);
+  EXPECT_NE(refusal.message.find("refused"), std::string::npos) << refusal.message;
+  EXPECT_FALSE(NetworkSource::reachable(parsesourceaddress("tcp://127.0.0.1:" + std::to_string(port)).value).ok);
 
   NetworkSource unknown = sourcefor("tcp://no-such-host.invalid:10110");
-  EXPECT_FALSE(unknown.open(error));
-  EXPECT_NE(error.find("no-such-host.invalid"), std::string::npos) << error;
+  const Result unknownhost = unknown.open();
+  EXPECT_FALSE(unknownhost.ok);
+  EXPECT_NE(unknownhost.message.find("no-such-host.invalid"), std::string::npos) << unknownhost.message;
 }
 
 } // namespace

@@ -6,25 +6,10 @@
 set -u
 cli=$1
 app=${2:-}
+source "$(dirname "$0")/../support/testlib.sh"
 if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null || ! id nobody >/dev/null 2>&1; then
-  echo "skipped: needs root, setpriv and the user nobody"
-  exit 77
+  skip "needs root, setpriv and the user nobody"
 fi
-work=$(mktemp -d)
-server=""
-cleanup() {
-  # Nothing reads the terminal: the simulator may be blocked writing to it.
-  [ -n "$server" ] && kill -KILL "$server" 2>/dev/null && wait "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-passes=0
-# check STATUS MESSAGE: the status comes first, before any command substitution
-# in the message can replace $?.
-check() {
-  if [ "$1" -eq 0 ]; then passes=$((passes + 1)); else echo "FAILED: $2"; failures=$((failures + 1)); fi
-}
 # The user nobody must reach the program and a folder to write in.
 chmod 755 "$work"
 install -m 755 "$cli" "$work/zenitrax-cli"
@@ -37,14 +22,8 @@ asnobody() {
   (cd "$work/out" && setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/$program" "$@")
 }
 
-"$cli" simulate --pty >"$work/pty.txt" 2>/dev/null &
-server=$!
-pty=""
-for _ in $(seq 50); do
-  pty=$(head -n 1 "$work/pty.txt" 2>/dev/null)
-  [ -n "$pty" ] && break
-  sleep 0.1
-done
+# A simulated receiver that nobody reads until the device is handed over.
+simulatepty "$cli" 2>/dev/null
 [ -n "$pty" ] && chown root:dialout "$pty" && chmod 0660 "$pty"
 check $? "a root-owned 0660 pseudo-terminal of group dialout"
 
@@ -90,5 +69,4 @@ check $? "a device of group root: ask the administrator (status $status): $(cat 
 grep -qxF "COM 2	$pty	available" "$work/out.txt" && [ ! -s "$work/err.txt" ]
 check $? "root may open it"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

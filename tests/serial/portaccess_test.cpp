@@ -1,6 +1,4 @@
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +8,8 @@
 #include <unistd.h>
 
 #include "serial/portaccess.h"
+#include "support/files.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax::serial {
 namespace {
@@ -53,12 +53,11 @@ TEST(PortAccess, AdviceNamesTheFixThatApplies) {
 }
 
 TEST(PortAccess, ReadsOwnerGroupAndModeOfTheDevice) {
-  namespace fs = std::filesystem;
-  const fs::path file = fs::temp_directory_path() / ("zenitrax-portaccess-" + std::to_string(::getpid()));
-  std::ofstream(file).put('x');
+  const testsupport::TempFolder folder("portaccess");
+  const std::string file = folder.file("device");
+  ASSERT_TRUE(testsupport::writetext(file, "x"));
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-  const DeviceAccess access = deviceaccess(file.string());
-  fs::remove(file);
+  const DeviceAccess access = deviceaccess(file);
   EXPECT_EQ(access.mode, 0640u);
   // A new file takes this process's group, which it holds.
   const group *own = ::getgrgid(::getegid());

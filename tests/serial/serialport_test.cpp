@@ -7,54 +7,32 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "serial/porttable.h"
 #include "serial/serialport.h"
 #include "serial/termioscomm.h"
+#include "support/ptypair.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax::serial {
 namespace {
 
-// A pseudo-terminal pair: the test writes as the receiver on the master side.
-class Pty {
-public:
-  Pty() {
-    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-    path_ = ::ttyname(slave_);
-  }
-  ~Pty() {
-    closemaster();
-    if (slave_ >= 0) ::close(slave_);
-  }
-  bool ok() const { return !path_.empty(); }
-  const std::string &path() const { return path_; }
-  void send(const std::string &bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void closemaster() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
-  // The slave side as another program sees it.
-  termios settings() const {
-    termios t{};
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-      ::tcgetattr(fd, &t);
-      ::close(fd);
-    } else {
-      ::tcgetattr(slave_, &t);
-    }
-    return t;
-  }
+// A pseudo-terminal pair as the kernel makes it: the test writes as the
+// receiver on the master side, and the port's own open sets the line up.
+struct Pty : testsupport::PtyPair {
+  Pty() : PtyPair(Line::asopened) {}
+  const std::string &path() const { return device(); }
+};
 
-private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
+// The port of these tests: its selected device is a fresh pseudo-terminal,
+// reached through the comm layer given.
+template <typename Comm>
+struct PortOnPty {
+  Pty pty;
+  Comm comm;
+  SerialPort port{comm, [this](int) { return pty.path(); }};
 };
 
 // Reads until count characters have arrived or a second has passed: the
@@ -70,10 +48,9 @@ std::string readsome(SerialPort &port, std::size_t count) {
 }
 
 TEST(SerialPort, OpenAppliesRowOneRawAndTheReadTimeouts) {
-  Pty pty;
+  PortOnPty<TermiosComm> line;
+  auto &[pty, comm, port] = line;
   ASSERT_TRUE(pty.ok());
-  TermiosComm comm;
-  SerialPort port(comm, [&](int) { return pty.path(); });
   ASSERT_TRUE(port.openselected());
   EXPECT_TRUE(port.portopen);
   EXPECT_TRUE(port.portisopen());
@@ -111,10 +88,9 @@ TEST(SerialPort, OpenAppliesRowOneRawAndTheReadTimeouts) {
 }
 
 TEST(SerialPort, OpenIsExclusive) {
-  Pty pty;
+  PortOnPty<TermiosComm> line;
+  auto &[pty, comm, port] = line;
   ASSERT_TRUE(pty.ok());
-  TermiosComm comm;
-  SerialPort port(comm, [&](int) { return pty.path(); });
   EXPECT_TRUE(port.ComAvailable(1)); // the probe closes again
   ASSERT_TRUE(port.openselected());
   EXPECT_FALSE(port.ComAvailable(1));
@@ -133,20 +109,19 @@ TEST(SerialPort, OpenIsExclusive) {
 }
 
 TEST(SerialPort, ReadsChunksAsTheyArriveByteForByte) {
-  Pty pty;
+  PortOnPty<TermiosComm> line;
+  auto &[pty, comm, port] = line;
   ASSERT_TRUE(pty.ok());
-  TermiosComm comm;
-  SerialPort port(comm, [&](int) { return pty.path(); });
   ASSERT_TRUE(port.openselected());
   std::string untouched = "left alone";
   EXPECT_EQ(port.readcom(untouched), 0u);
   EXPECT_EQ(untouched, "left alone");
   const std::string first = "$GPGSV,1,1,01,07,40,083,46*7B\r\n";
-  pty.send(first);
+  ASSERT_TRUE(pty.write(first));
   EXPECT_EQ(readsome(port, first.size()), first);
   std::string binary(256, '\0');
   for (int i = 0; i < 256; ++i) binary[static_cast<std::size_t>(i)] = static_cast<char>(i);
-  pty.send(binary);
+  ASSERT_TRUE(pty.write(binary));
   EXPECT_EQ(readsome(port, binary.size()), binary); // raw: nothing translated or swallowed
 }
 
@@ -174,12 +149,11 @@ TEST(SerialPort, PortSelectionClosesTheOldAndOpensTheNew) {
 }
 
 TEST(SerialPort, VanishedDeviceIsReportedAndReadsNothing) {
-  Pty pty;
+  PortOnPty<TermiosComm> line;
+  auto &[pty, comm, port] = line;
   ASSERT_TRUE(pty.ok());
-  TermiosComm comm;
-  SerialPort port(comm, [&](int) { return pty.path(); });
   ASSERT_TRUE(port.openselected());
-  pty.send("$GPGGA");
+  ASSERT_TRUE(pty.write("$GPGGA"));
   EXPECT_EQ(readsome(port, 6), "$GPGGA");
   EXPECT_FALSE(port.portlost());
   pty.closemaster();
@@ -214,19 +188,18 @@ void waitforqueue(CommApi &comm, CommHandle handle, std::uint32_t count) {
 }
 
 TEST(SerialPort, SingleErrorBitCostsOneTick) {
-  Pty pty;
+  PortOnPty<ScriptedErrors> line;
+  auto &[pty, comm, port] = line;
   ASSERT_TRUE(pty.ok());
-  ScriptedErrors comm;
-  SerialPort port(comm, [&](int) { return pty.path(); });
   ASSERT_TRUE(port.openselected());
   std::string text;
   EXPECT_EQ(port.readcom(text), 0u); // first look at the counters: no error
-  pty.send("$GPGLL");
+  ASSERT_TRUE(pty.write("$GPGLL"));
   waitforqueue(comm, port.comhandle, 6);
   comm.counts.frame = 1; // exactly CE_FRAME
   EXPECT_EQ(port.readcom(text), 0u);
   EXPECT_EQ(readsome(port, 6), "$GPGLL"); // read on the next tick
-  pty.send("$GPGGA");
+  ASSERT_TRUE(pty.write("$GPGGA"));
   waitforqueue(comm, port.comhandle, 6);
   comm.counts.frame = 2; // CE_FRAME together with CE_OVERRUN: read at once
   comm.counts.overrun = 1;
@@ -336,8 +309,8 @@ TEST(SerialPort, OpenAndCloseFollowTheirOrder) {
 
 TEST(PortTable, ExplicitNumbersFirstThenDevicesInOrder) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "zenitrax-porttable-test";
-  fs::remove_all(root);
+  const testsupport::TempFolder folder("porttable");
+  const fs::path &root = folder.path();
   fs::create_directories(root / "serial" / "by-id");
   for (const char *name : {"ttyS10", "ttyS2", "ttyUSB0", "ttyACM0", "ttyUSB1", "ttyprintk"})
     std::ofstream(root / name).put('x');
@@ -352,7 +325,6 @@ TEST(PortTable, ExplicitNumbersFirstThenDevicesInOrder) {
   EXPECT_EQ(table.path(7), "");
   EXPECT_EQ(table.path(0), "");
   EXPECT_EQ(PortTable::name(3), "COM 3");
-  fs::remove_all(root);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "support/loopbacklistener.h"
+
 namespace {
 
 volatile std::sig_atomic_t stopping = 0;
@@ -45,37 +47,29 @@ int main(int argc, char **argv) {
   std::size_t dropat = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : recording.size();
   if (dropat > recording.size()) dropat = recording.size();
 
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  const int on = 1;
-  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-    std::perror("tcpserve");
+  zenitrax::testsupport::LoopbackListener listener;
+  if (!listener.ok()) {
+    std::fprintf(stderr, "tcpserve: cannot listen on loopback\n");
     return 1;
   }
   std::signal(SIGTERM, stop);
   std::signal(SIGINT, stop);
   if (FILE *portfile = std::fopen(argv[2], "w")) {
-    std::fprintf(portfile, "%d\n", ntohs(address.sin_port));
+    std::fprintf(portfile, "%d\n", listener.port());
     std::fclose(portfile);
   }
 
-  int peer = ::accept(listener, nullptr, nullptr);
+  int peer = listener.accept();
   if (peer < 0 || !sendall(peer, recording.data(), dropat)) return stopping ? 0 : 1;
   if (dropat < recording.size()) {
     ::close(peer);
     const std::size_t next = recording.find('$', dropat);
-    peer = ::accept(listener, nullptr, nullptr);
+    peer = listener.accept();
     if (peer < 0) return stopping ? 0 : 1;
     if (next != std::string::npos && !sendall(peer, recording.data() + next, recording.size() - next))
       return stopping ? 0 : 1;
   }
   while (!stopping) ::pause();
   ::close(peer);
-  ::close(listener);
   return 0;
 }

@@ -1,11 +1,11 @@
 #include "support/ptypair.h"
 
-#include <cerrno>
-
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "core/io/writeall.h"
 
 namespace zenitrax::testsupport {
 
@@ -32,15 +32,7 @@ PtyPair::PtyPair(Line line) {
 
 PtyPair::~PtyPair() { hangup(); }
 
-bool PtyPair::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = master_ < 0 ? -1 : ::write(master_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+bool PtyPair::write(std::string_view bytes) { return master_ >= 0 && writeall(master_, bytes).error == 0; }
 
 int PtyPair::waiting() const {
   int count = 0;

@@ -15,10 +15,15 @@
 #                         (whole seconds) have passed. A wait polls for the fact it needs: a
 #                         fixed sleep is a flaky test on a loaded machine.
 #   skip REASON           ends the script as skipped (status 77).
+#   atexit FUNCTION       runs FUNCTION at the end, before the processes are
+#                         ended and $work is removed (last added, first run).
 #   finish                prints "N passed, N failed"; status 1 if any failed.
 #   simulatepty CLI [SIMULATE OPTION...]
 #                         starts CLI simulate --pty, sets $pty to its device and
 #                         $server to its process id.
+#   heldback LOG FULL     whether LOG holds all of the log FULL but its last
+#                         sentence: what a live run has logged while that
+#                         sentence waits for the "$" of the next.
 
 if [ -n "${work:-}" ]; then
   rm -rf "$work"
@@ -29,6 +34,7 @@ else
   testlib_keepwork=""
 fi
 pids=()
+testlib_atexit=()
 passes=0
 failures=0
 
@@ -57,6 +63,8 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
+
+atexit() { testlib_atexit+=("$1"); }
 
 waitfor() {
   local seconds=$1
@@ -93,11 +101,19 @@ simulatepty() {
   waitfor 10 testlib_ptyknown
 }
 
-# Asks each listed process to stop, ends any that has not after two seconds (a
-# simulator blocked writing to a terminal nobody reads), then removes $work.
+heldback() {
+  local last
+  last=$(grep -abo '\$' "$2" 2>/dev/null | tail -n 1 | cut -d: -f1)
+  [ -n "$last" ] && [ -e "$1" ] && head -c "$last" "$2" | cmp -s - "$1"
+}
+
+# Runs the functions given to atexit, asks each listed process to stop, ends
+# any that has not after two seconds (a simulator blocked writing to a
+# terminal nobody reads), then removes $work.
 testlib_cleanup() {
   set +e
-  local pid
+  local pid i
+  for ((i = ${#testlib_atexit[@]} - 1; i >= 0; i--)); do "${testlib_atexit[i]}"; done
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do waitfor 2 testlib_ended "$pid" || kill -KILL "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done

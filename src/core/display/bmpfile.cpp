@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/io/atomicwrite.h"
 #include "core/io/littleendian.h"
 
 namespace zenitrax {
@@ -16,7 +17,9 @@ constexpr std::uint32_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize;
 
 std::size_t rowbytes(int width) { return (3 * static_cast<std::size_t>(width) + 3) & ~std::size_t{3}; }
 
-BmpReadResult reject(const std::string &why) { return {false, "not a 24-bit BMP file as written here: " + why, {}}; }
+ValueResult<BgrImage> reject(const std::string &why) {
+  return {Result::failure("not a 24-bit BMP file as written here: " + why)};
+}
 
 } // namespace
 
@@ -41,11 +44,9 @@ std::vector<std::uint8_t> encodebmp(const BgrImage &image) {
   return out;
 }
 
-FileResult writebmp(const BgrImage &image, const std::string &path) {
-  return writefileatomically(path, encodebmp(image));
-}
+Result writebmp(const BgrImage &image, const std::string &path) { return writefileatomically(path, encodebmp(image)); }
 
-BmpReadResult decodebmp(const std::vector<std::uint8_t> &bytes) {
+ValueResult<BgrImage> decodebmp(const std::vector<std::uint8_t> &bytes) {
   if (bytes.size() < kPixelOffset) return reject("shorter than its headers");
   if (bytes[0] != 'B' || bytes[1] != 'M') return reject("no \"BM\" signature");
   if (get32le(&bytes[2]) != bytes.size()) return reject("file size field does not match the file");
@@ -69,21 +70,22 @@ BmpReadResult decodebmp(const std::vector<std::uint8_t> &bytes) {
     for (std::size_t pad = 0; pad < row - pixels; ++pad)
       if (bytes[at + pad] != 0) return reject("row padding is not 0");
 
-  BmpReadResult result{true, {}, BgrImage(width, height)};
-  assert(static_cast<std::size_t>(result.image.stride()) == pixels);
+  ValueResult<BgrImage> result;
+  result.value = BgrImage(width, height);
+  assert(static_cast<std::size_t>(result.value.stride()) == pixels);
   for (int y = 0; y < height; ++y) {
     const std::size_t at = kPixelOffset + row * static_cast<std::size_t>(height - 1 - y);
-    std::memcpy(result.image.scanline(y), &bytes[at], pixels);
+    std::memcpy(result.value.scanline(y), &bytes[at], pixels);
   }
   return result;
 }
 
-BmpReadResult readbmp(const std::string &path) {
+ValueResult<BgrImage> readbmp(const std::string &path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return {false, "cannot open \"" + path + "\"", {}};
+  if (!file) return {Result::failure("cannot open \"" + path + "\"")};
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return {false, "cannot read \"" + path + "\"", {}};
-  BmpReadResult result = decodebmp(bytes);
+  if (file.bad()) return {Result::failure("cannot read \"" + path + "\"")};
+  ValueResult<BgrImage> result = decodebmp(bytes);
   if (!result.ok) result.message = "\"" + path + "\": " + result.message;
   return result;
 }

@@ -7,21 +7,16 @@
 #include <vector>
 
 #include "core/display/bgrimage.h"
-#include "core/io/atomicwrite.h"
+#include "core/io/result.h"
 
 namespace zenitrax {
 
 std::vector<std::uint8_t> encodebmp(const BgrImage &image);
-FileResult writebmp(const BgrImage &image, const std::string &path);
+Result writebmp(const BgrImage &image, const std::string &path);
 
-struct [[nodiscard]] BmpReadResult {
-  bool ok = false;
-  std::string message; // why the file was rejected
-  BgrImage image;
-};
-
-// Accepts exactly the files encodebmp writes; anything else is rejected.
-BmpReadResult decodebmp(const std::vector<std::uint8_t> &bytes);
-BmpReadResult readbmp(const std::string &path);
+// Accepts exactly the files encodebmp writes; anything else is rejected, and
+// the message says why.
+ValueResult<BgrImage> decodebmp(const std::vector<std::uint8_t> &bytes);
+ValueResult<BgrImage> readbmp(const std::string &path);
 
 } // namespace zenitrax

@@ -61,7 +61,7 @@ std::string digitsat(const Decimal &decimal, int from, int to) { // positions of
 } // namespace
 
 GridCell readoutcell(int x, int y) {
-  return {kElevationRows - 1 - std::clamp(y, 0, kElevationRows - 1), std::clamp(x, 0, kAzimuthColumns - 1)};
+  return {imageline(std::clamp(y, 0, kElevationRows - 1)), std::clamp(x, 0, kAzimuthColumns - 1)};
 }
 
 std::string coveragereadout(const SkyState &sky, int x, int y) {

@@ -40,8 +40,8 @@ std::uint8_t coveragevalue(std::int32_t count, std::int32_t maxcoverage) {
 
 void repaintskyimages(SkyState &sky, SkyImages &images) {
   for (int e = 0; e < kElevationRows; ++e) {
-    std::uint8_t *coverageline = images.coverage.scanline(90 - e);
-    std::uint8_t *skylineline = images.skyline.scanline(90 - e);
+    std::uint8_t *coverageline = images.coverage.scanline(imageline(e));
+    std::uint8_t *skylineline = images.skyline.scanline(imageline(e));
     for (int a = 0; a < kAzimuthColumns; ++a) {
       const int cell = cellindex(e, a);
       const std::int32_t n = sky.coveragearray[cell];
@@ -64,8 +64,8 @@ void repaintskyimages(SkyState &sky, SkyImages &images) {
   // satellites with an unknown or impossible position have no pixel.
   for (int entry = 1; entry <= sky.listedsatellites(); ++entry) {
     const SatEntry &sat = sky.sat(entry);
-    if (!sat.positionknown || sat.elevation < 0 || sat.elevation > 90 || sat.azimuth < 0 || sat.azimuth > 359) continue;
-    images.coverage.setpixel(sat.azimuth, 90 - sat.elevation, kMarkColour);
+    if (!sat.positionknown || !insidegrid(sat.elevation, sat.azimuth)) continue;
+    images.coverage.setpixel(sat.azimuth, imageline(sat.elevation), kMarkColour);
   }
 
   images.positioncaption = sky.latitudetext + kLineBreak + sky.longitudetext;

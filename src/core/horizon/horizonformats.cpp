@@ -11,6 +11,7 @@
 #include "core/horizon/horizongeojson.h"
 #include "core/horizon/horizonlandscape.h"
 #include "core/horizon/horizonlists.h"
+#include "core/io/atomicwrite.h"
 
 namespace zenitrax {
 namespace {
@@ -98,9 +99,9 @@ std::vector<std::string> horizonoutputs(HorizonFormat format, const std::string 
   return {folder + std::string(kLandscapeListName), folder + std::string(kLandscapeIniName)};
 }
 
-FileResult writehorizon(const SiteHorizon &horizon, const std::string &path, HorizonFormat format,
-                        const HorizonSite &site) {
-  if (const std::string refusal = horizonrefusal(format, site); !refusal.empty()) return {false, refusal};
+Result writehorizon(const SiteHorizon &horizon, const std::string &path, HorizonFormat format,
+                    const HorizonSite &site) {
+  if (const std::string refusal = horizonrefusal(format, site); !refusal.empty()) return Result::failure(refusal);
   switch (format) {
   case HorizonFormat::csv: return writefileatomically(path, bytesof(horizoncsv(horizon)));
   case HorizonFormat::hrz: return writefileatomically(path, bytesof(horizonlist(horizon)));
@@ -113,16 +114,17 @@ FileResult writehorizon(const SiteHorizon &horizon, const std::string &path, Hor
   const std::string folder = folderpath(path);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return {false, "cannot create the folder \"" + folder + "\": " + error.message()};
+  if (error) return Result::failure("cannot create the folder \"" + folder + "\": " + error.message());
   const std::vector<std::string> files = horizonoutputs(format, folder);
-  if (FileResult list = writefileatomically(files[0], bytesof(landscapelist(horizon))); !list.ok) return list;
+  if (Result list = writefileatomically(files[0], bytesof(landscapelist(horizon))); !list.ok) return list;
   return writefileatomically(files[1], bytesof(landscapeini(site)));
 }
 
-FileResult writehorizon(const SiteHorizon &horizon, const std::string &path, const HorizonSite &site) {
+Result writehorizon(const SiteHorizon &horizon, const std::string &path, const HorizonSite &site) {
   const auto format = horizonformatfor(path);
   if (!format)
-    return {false, "\"" + path + "\" names no horizon format: use " + horizonextensions() + " or a folder ending in /"};
+    return Result::failure("\"" + path + "\" names no horizon format: use " + horizonextensions() +
+                           " or a folder ending in /");
   return writehorizon(horizon, path, *format, site);
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/horizon/horizonestimate.h"
-#include "core/io/atomicwrite.h"
+#include "core/io/result.h"
 
 namespace zenitrax {
 
@@ -53,9 +53,8 @@ std::string horizonrefusal(HorizonFormat format, const HorizonSite &site);
 std::vector<std::string> horizonoutputs(HorizonFormat format, const std::string &path);
 
 // Writes the horizon as format; a landscape folder is created when missing.
-FileResult writehorizon(const SiteHorizon &horizon, const std::string &path, HorizonFormat format,
-                        const HorizonSite &site);
+Result writehorizon(const SiteHorizon &horizon, const std::string &path, HorizonFormat format, const HorizonSite &site);
 // The same, in the format the path asks for.
-FileResult writehorizon(const SiteHorizon &horizon, const std::string &path, const HorizonSite &site);
+Result writehorizon(const SiteHorizon &horizon, const std::string &path, const HorizonSite &site);
 
 } // namespace zenitrax

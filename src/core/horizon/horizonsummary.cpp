@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "core/horizon/horizonfiles.h"
+#include "core/sky/angles.h"
 
 namespace zenitrax {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
 constexpr double kRise = 2.0; // [deg] above the general level that makes an obstruction
 constexpr int kNarrowest = 3; // [deg] narrower runs are noise
 constexpr int kBridged = 2;   // [deg] gaps this narrow join two runs

@@ -149,8 +149,9 @@ bool fillholes(SkylineWork &work, int passlimit) {
 
 namespace {
 
-// Every addition of a neighbour sum must be rounded as the rules say: in
-// extended precision, then to a 64-bit real. When no term is negative and
+// Every addition of a neighbour sum is made as addrounded makes it, in
+// extended precision and then rounded to a 64-bit real: the filled values,
+// and so the pictures, depend on those bits. When no term is negative and
 // the positive ones lie within a factor of 146 of each other, every partial
 // sum and the next positive term differ in exponent by at most 10 (adding 0
 // changes nothing), so the extended sum is exact and a plain double addition

@@ -99,7 +99,7 @@ void drawinterpolated(BgrImage &image, const CompletedSkyline &skyline, const Pa
   const std::vector<std::uint8_t> scaled = scaledcells(skyline);
   for (int e = 0; e < kElevationRows; ++e)
     for (int a = 0; a < kAzimuthColumns; ++a)
-      image.setpixel(a, 90 - e, colourof(scaled[static_cast<std::size_t>(cellindex(e, a))], palette));
+      image.setpixel(a, imageline(e), colourof(scaled[static_cast<std::size_t>(cellindex(e, a))], palette));
 }
 
 void drawprojection(BgrImage &image, const ProjectionMap &map, const CompletedSkyline &skyline,

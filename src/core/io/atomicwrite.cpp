@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstring>
 #include <string_view>
 
 #include <dirent.h>
@@ -11,6 +10,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/io/systemerror.h"
+#include "core/io/writeall.h"
 
 namespace zenitrax {
 namespace {
@@ -20,23 +22,6 @@ namespace {
 // has ended.
 constexpr std::string_view kTemporaryMark = ".zenitrax-tmp-";
 constexpr int kMaxLinks = 40; // as the kernel's own limit on nested links
-
-FileResult failure(const std::string &what, const std::string &path, int error) {
-  return {false, what + " \"" + path + "\": " + std::strerror(error)};
-}
-
-bool writeall(int fd, const std::uint8_t *data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 std::string folderof(const std::string &path) {
   const std::size_t slash = path.rfind('/');
@@ -96,60 +81,61 @@ void removestaletemporaries(const std::string &target) {
   ::closedir(dir);
 }
 
-FileResult checkresolved(const std::string &path, const std::string &resolved) {
+Result checkresolved(const std::string &path, const std::string &resolved) {
   struct stat info {};
   if (::stat(resolved.c_str(), &info) != 0) {
     if (errno == ENOENT) return {};
-    return failure("cannot save", path, errno);
+    return systemfailure("cannot save", path, errno);
   }
   if (!S_ISREG(info.st_mode))
-    return {false, "cannot save \"" + path + "\": it is not a regular file, and is left as it is"};
+    return Result::failure("cannot save \"" + path + "\": it is not a regular file, and is left as it is");
   return {};
 }
 
 } // namespace
 
-FileResult checksavetarget(const std::string &path) {
+Result checksavetarget(const std::string &path) {
   int error = 0;
   const std::string target = resolvelinks(path, error);
-  if (target.empty()) return failure("cannot save", path, error);
+  if (target.empty()) return systemfailure("cannot save", path, error);
   return checkresolved(path, target);
 }
 
-FileResult writefileatomically(const std::string &path, const std::vector<std::uint8_t> &bytes) {
+Result writefileatomically(const std::string &path, const std::vector<std::uint8_t> &bytes) {
   int error = 0;
   const std::string target = resolvelinks(path, error);
-  if (target.empty()) return failure("cannot save", path, error);
-  if (FileResult usable = checkresolved(path, target); !usable.ok) return usable;
+  if (target.empty()) return systemfailure("cannot save", path, error);
+  if (Result usable = checkresolved(path, target); !usable.ok) return usable;
   removestaletemporaries(target);
 
   std::string temporary = target;
   temporary.append(kTemporaryMark).append(std::to_string(::getpid()));
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return failure("cannot create", path, errno);
-  if (!writeall(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
-    error = errno;
+  if (fd < 0) return systemfailure("cannot create", path, errno);
+  error = writeall(fd, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())).error;
+  if (error != 0 || ::fsync(fd) != 0) {
+    error = error != 0 ? error : errno;
     ::close(fd);
     ::unlink(temporary.c_str());
-    return failure("cannot write", path, error);
+    return systemfailure("cannot write", path, error);
   }
   if (::close(fd) != 0) {
     error = errno;
     ::unlink(temporary.c_str());
-    return failure("cannot write", path, error);
+    return systemfailure("cannot write", path, error);
   }
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     error = errno;
     ::unlink(temporary.c_str());
-    return failure("cannot replace", path, error);
+    return systemfailure("cannot replace", path, error);
   }
   // The rename is only durable once the folder's entry is on the disk too.
   const int folder = ::open(folderof(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return failure("saved, but cannot sync the folder of", path, errno);
+  if (folder < 0) return systemfailure("saved, but cannot sync the folder of", path, errno);
   const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
   error = errno;
   ::close(folder);
-  if (!synced) return failure("saved, but cannot sync the folder of", path, error);
+  if (!synced) return systemfailure("saved, but cannot sync the folder of", path, error);
   return {};
 }
 

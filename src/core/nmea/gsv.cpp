@@ -253,7 +253,7 @@ int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex, GsvReadin
     if (slot <= kSatListEntries) sky.sat(static_cast<int>(slot)) = entry;
 
     if (!entry.positionknown) continue;
-    if (entry.elevation < 0 || entry.elevation > 90 || entry.azimuth < 0 || entry.azimuth > 359) {
+    if (!insidegrid(entry.elevation, entry.azimuth)) {
       sky.positionoutofrange = true;
       continue;
     }

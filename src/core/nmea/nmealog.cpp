@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/io/systemerror.h"
+#include "core/io/writeall.h"
+
 namespace zenitrax {
 namespace {
 
@@ -20,25 +23,26 @@ constexpr std::size_t kBufferSize = 256 * 1024;
 
 FileLogSink::~FileLogSink() { (void)close(); }
 
-std::string FileLogSink::create(const std::string &path, bool waitforreader) {
+Result FileLogSink::create(const std::string &path, bool waitforreader) {
   (void)close();
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (waitforreader ? 0 : O_NONBLOCK), 0644);
   if (fd < 0 && errno == ENXIO && !waitforreader)
-    return "cannot create log \"" + path + "\": it is a FIFO that no program reads (start its reader first)";
-  if (fd < 0) return "cannot create log \"" + path + "\": " + std::strerror(errno);
+    return Result::failure("cannot create log \"" + path +
+                           "\": it is a FIFO that no program reads (start its reader first)");
+  if (fd < 0) return systemfailure("cannot create log", path, errno);
   // Writes wait for a slow reader as they always did; only the open did not.
   if (const int flags = ::fcntl(fd, F_GETFL);
       !waitforreader && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
     const int error = errno;
     ::close(fd);
-    return "cannot create log \"" + path + "\": " + std::strerror(error);
+    return systemfailure("cannot create log", path, error);
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
-    return "cannot create log \"" + path + "\": " + std::strerror(error);
+    return systemfailure("cannot create log", path, error);
   }
   // Only a file is locked and emptied: a device or FIFO (/dev/null, a pipe to
   // another program) may well be shared, and holds nothing to lose.
@@ -46,13 +50,14 @@ std::string FileLogSink::create(const std::string &path, bool waitforreader) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       ::close(fd);
-      if (error == EWOULDBLOCK) return "the log \"" + path + "\" is being written by another run; left as it is";
-      return "cannot lock log \"" + path + "\": " + std::strerror(error);
+      if (error == EWOULDBLOCK)
+        return Result::failure("the log \"" + path + "\" is being written by another run; left as it is");
+      return systemfailure("cannot lock log", path, error);
     }
     if (::ftruncate(fd, 0) != 0) {
       const int error = errno;
       ::close(fd);
-      return "cannot empty log \"" + path + "\": " + std::strerror(error);
+      return systemfailure("cannot empty log", path, error);
     }
   }
   fd_ = fd;
@@ -80,21 +85,16 @@ void FileLogSink::writeline(std::string_view sentence) {
 bool FileLogSink::flush(bool durable) {
   if (fd_ < 0) return true;
   if (!error_.empty()) return false;
-  std::size_t done = 0;
-  while (done < used_) {
-    const ssize_t written = ::write(fd_, buffer_.data() + done, used_ - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      // Cut a partly written line off, so the log ends with a whole sentence.
-      constexpr std::string_view kLineEnd = "\r\n";
-      const auto end = std::find_end(buffer_.data(), buffer_.data() + done, kLineEnd.begin(), kLineEnd.end());
-      const std::size_t whole = end == buffer_.data() + done ? 0 : static_cast<std::size_t>(end - buffer_.data()) + 2;
-      if (whole < done) (void)::ftruncate(fd_, static_cast<off_t>(committed_ + whole));
-      fail(error);
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
+  const WriteAll written = writeall(fd_, std::string_view(buffer_.data(), used_));
+  if (written.error != 0) {
+    // Cut a partly written line off, so the log ends with a whole sentence.
+    const std::size_t done = written.written;
+    constexpr std::string_view kLineEnd = "\r\n";
+    const auto end = std::find_end(buffer_.data(), buffer_.data() + done, kLineEnd.begin(), kLineEnd.end());
+    const std::size_t whole = end == buffer_.data() + done ? 0 : static_cast<std::size_t>(end - buffer_.data()) + 2;
+    if (whole < done) (void)::ftruncate(fd_, static_cast<off_t>(committed_ + whole));
+    fail(written.error);
+    return false;
   }
   committed_ += used_;
   used_ = 0;
@@ -106,17 +106,18 @@ bool FileLogSink::flush(bool durable) {
 }
 
 void FileLogSink::fail(int error) {
-  error_ = "cannot write log \"" + path_ + "\": " + std::strerror(error);
+  error_ = systemerror("cannot write log", path_, error);
   used_ = 0;
 }
 
-std::string FileLogSink::close() {
+Result FileLogSink::close() {
   if (fd_ < 0) return {};
   (void)flush();
   if (::close(fd_) != 0 && error_.empty()) fail(errno);
   fd_ = -1;
   buffer_ = {};
-  return error_;
+  if (error_.empty()) return {};
+  return Result::failure(error_);
 }
 
 } // namespace zenitrax

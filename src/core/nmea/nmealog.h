@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/io/result.h"
+
 namespace zenitrax {
 
 class LogSink {
@@ -29,16 +31,16 @@ public:
   // another writer holds is refused untouched (devices and FIFOs are neither
   // locked nor emptied). A FIFO waits for its reader unless waitforreader is
   // false: then a FIFO that nobody reads is refused at once, for a program
-  // that must not stop. Returns an empty string or the reason.
-  [[nodiscard]] std::string create(const std::string &path, bool waitforreader = true);
+  // that must not stop.
+  Result create(const std::string &path, bool waitforreader = true);
   void writeline(std::string_view sentence) override;
   // Hands the buffered lines to the file; durable also waits until they are
   // on the disk. False once the log has failed.
   bool flush(bool durable = false);
   // Empty while every write succeeded; else the first failure, for the user.
   const std::string &error() const { return error_; }
-  // Flushes and closes; returns an empty string or the first failure.
-  [[nodiscard]] std::string close();
+  // Flushes and closes; fails with the first failure of the log.
+  Result close();
   bool isopen() const { return fd_ >= 0; }
 
 private:

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/sky/angles.h"
+
 namespace zenitrax {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
 constexpr double kEarthRadius = 6371.0;     // [km]
 constexpr double kSiderealDay = 86164.0905; // [s]
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/sky/angles.h"
+
 namespace zenitrax {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A bump from `low` at both ends of [from, to) to `low + rise` in its middle.
 double arch(double azimuth, double from, double to, double low, double rise) {

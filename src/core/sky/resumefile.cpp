@@ -1,20 +1,19 @@
 #include "core/sky/resumefile.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/io/atomicwrite.h"
 #include "core/io/littleendian.h"
+#include "core/io/systemerror.h"
 
 namespace zenitrax {
 namespace {
 
-std::string describe(const std::string &what, const std::string &path, int error) {
-  return what + " \"" + path + "\": " + std::strerror(error);
-}
+LoadResult unreadable(std::string message) { return {{false, std::move(message)}, LoadOutcome::unreadable}; }
 
 } // namespace
 
@@ -43,32 +42,33 @@ bool applyresumeimage(SkyState &sky, const std::vector<std::uint8_t> &image) {
   return true;
 }
 
-FileResult saveforresume(const SkyState &sky, const std::string &path) {
+Result saveforresume(const SkyState &sky, const std::string &path) {
   return writefileatomically(path, buildresumeimage(sky));
 }
 
 LoadResult loadtoresume(SkyState &sky, const std::string &path) {
   // Non-blocking, so that a FIFO is refused below instead of waiting for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return {LoadOutcome::unreadable, describe("cannot open", path, errno)};
+  if (fd < 0) return unreadable(systemerror("cannot open", path, errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
-    return {LoadOutcome::unreadable, describe("cannot size", path, error)};
+    return unreadable(systemerror("cannot size", path, error));
   }
   if (S_ISDIR(info.st_mode)) {
     ::close(fd);
-    return {LoadOutcome::unreadable, describe("cannot read", path, EISDIR)};
+    return unreadable(systemerror("cannot read", path, EISDIR));
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    return {LoadOutcome::unreadable, "cannot read \"" + path + "\": not a regular file"};
+    return unreadable("cannot read \"" + path + "\": not a regular file");
   }
   if (static_cast<std::size_t>(info.st_size) != kResumeFileSize) {
     ::close(fd);
-    return {LoadOutcome::wrongsize, "\"" + path + "\" is not a resume file (" + std::to_string(info.st_size) +
-                                        " bytes, expected " + std::to_string(kResumeFileSize) + ")"};
+    return {{false, "\"" + path + "\" is not a resume file (" + std::to_string(info.st_size) + " bytes, expected " +
+                        std::to_string(kResumeFileSize) + ")"},
+            LoadOutcome::wrongsize};
   }
   std::vector<std::uint8_t> image(kResumeFileSize);
   std::size_t done = 0;
@@ -78,7 +78,7 @@ LoadResult loadtoresume(SkyState &sky, const std::string &path) {
     if (got <= 0) {
       const int error = got < 0 ? errno : EIO;
       ::close(fd);
-      return {LoadOutcome::unreadable, describe("cannot read", path, error)};
+      return unreadable(systemerror("cannot read", path, error));
     }
     done += static_cast<std::size_t>(got);
   }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/io/atomicwrite.h"
+#include "core/io/result.h"
 #include "core/sky/skystate.h"
 
 namespace zenitrax {
@@ -25,12 +25,13 @@ bool applyresumeimage(SkyState &sky, const std::vector<std::uint8_t> &image);
 
 // Writes beside the target and renames over it once complete and flushed, so
 // a failed save leaves the previous survey file as it was.
-FileResult saveforresume(const SkyState &sky, const std::string &path);
+Result saveforresume(const SkyState &sky, const std::string &path);
 
+// A load has three outcomes: a file of the wrong size is no resume file, which
+// a front end may pass over, while one that cannot be read is a failure.
 enum class LoadOutcome { loaded, wrongsize, unreadable };
-struct [[nodiscard]] LoadResult {
+struct [[nodiscard]] LoadResult : Result {
   LoadOutcome outcome = LoadOutcome::loaded;
-  std::string message;
 };
 
 // A file of the wrong size changes nothing; so does one that cannot be read

@@ -9,21 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/sky/grid.h"
+
 namespace zenitrax {
 
-inline constexpr int kElevationRows = 91;   // elevation 0..90 [deg]
-inline constexpr int kAzimuthColumns = 360; // azimuth 0..359 [deg]
-inline constexpr int kCellCount = kElevationRows * kAzimuthColumns;
 inline constexpr int kSatListEntries = 15; // satlist entries 1..15
 inline constexpr int kGsvMessages = 3;     // msgsatcount covers messages 1..3
-
-// Row-major, elevation 0 first, azimuth 0..359 within a row. The one place
-// where the (e, a) cell order is spelt out.
-constexpr int cellindex(int elevation, int azimuth) {
-  assert(elevation >= 0 && elevation < kElevationRows);
-  assert(azimuth >= 0 && azimuth < kAzimuthColumns);
-  return elevation * kAzimuthColumns + azimuth;
-}
 
 template <typename T>
 using SkyGrid = std::array<T, kCellCount>;

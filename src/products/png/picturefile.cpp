@@ -14,7 +14,7 @@ bool wantspng(const std::string &path) {
   return suffix == ".png";
 }
 
-FileResult writepicture(const BgrImage &image, const std::string &path) {
+Result writepicture(const BgrImage &image, const std::string &path) {
   return wantspng(path) ? writepng(image, path) : writebmp(image, path);
 }
 

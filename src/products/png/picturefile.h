@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/display/bgrimage.h"
-#include "core/io/atomicwrite.h"
+#include "core/io/result.h"
 
 namespace zenitrax {
 
 bool wantspng(const std::string &path);
-FileResult writepicture(const BgrImage &image, const std::string &path);
+Result writepicture(const BgrImage &image, const std::string &path);
 
 } // namespace zenitrax

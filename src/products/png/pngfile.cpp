@@ -10,6 +10,9 @@
 
 #include <png.h>
 
+#include "core/io/atomicwrite.h"
+#include "core/io/systemerror.h"
+
 namespace zenitrax {
 namespace {
 
@@ -115,16 +118,11 @@ std::vector<std::uint8_t> encodepng(const BgrImage &image) {
   return out;
 }
 
-FileResult writepng(const BgrImage &image, const std::string &path) {
-  return writefileatomically(path, encodepng(image));
-}
+Result writepng(const BgrImage &image, const std::string &path) { return writefileatomically(path, encodepng(image)); }
 
-PngReadResult decodepng(const std::vector<std::uint8_t> &bytes) {
-  PngReadResult result;
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
-    result.message = "not a PNG file";
-    return result;
-  }
+ValueResult<BgrImage> decodepng(const std::vector<std::uint8_t> &bytes) {
+  ValueResult<BgrImage> result;
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return {Result::failure("not a PNG file")};
   ErrorText error;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onerror, onwarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -141,7 +139,7 @@ PngReadResult decodepng(const std::vector<std::uint8_t> &bytes) {
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.scanline(static_cast<int>(y));
     ok = readrows(png, rows.data());
-    if (ok) result.image = std::move(image);
+    if (ok) result.value = std::move(image);
   }
   png_destroy_read_struct(&png, &info, nullptr);
   result.ok = ok;
@@ -149,15 +147,11 @@ PngReadResult decodepng(const std::vector<std::uint8_t> &bytes) {
   return result;
 }
 
-PngReadResult readpng(const std::string &path) {
+ValueResult<BgrImage> readpng(const std::string &path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    PngReadResult result;
-    result.message = "cannot open \"" + path + "\": " + std::strerror(errno);
-    return result;
-  }
+  if (!file) return {systemfailure("cannot open", path, errno)};
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  PngReadResult result = decodepng(bytes);
+  ValueResult<BgrImage> result = decodepng(bytes);
   if (!result.ok) result.message = "\"" + path + "\": " + result.message;
   return result;
 }

@@ -7,21 +7,16 @@
 #include <vector>
 
 #include "core/display/bgrimage.h"
-#include "core/io/atomicwrite.h"
+#include "core/io/result.h"
 
 namespace zenitrax {
 
 std::vector<std::uint8_t> encodepng(const BgrImage &image);
-FileResult writepng(const BgrImage &image, const std::string &path);
+Result writepng(const BgrImage &image, const std::string &path);
 
-struct [[nodiscard]] PngReadResult {
-  bool ok = false;
-  std::string message; // why the file was rejected
-  BgrImage image;
-};
-
-// Any PNG libpng reads, turned into 8-bit BGR (alpha dropped, grey widened).
-PngReadResult decodepng(const std::vector<std::uint8_t> &bytes);
-PngReadResult readpng(const std::string &path);
+// Any PNG libpng reads, turned into 8-bit BGR (alpha dropped, grey widened);
+// the message says why a file was rejected.
+ValueResult<BgrImage> decodepng(const std::vector<std::uint8_t> &bytes);
+ValueResult<BgrImage> readpng(const std::string &path);
 
 } // namespace zenitrax

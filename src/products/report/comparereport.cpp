@@ -125,8 +125,8 @@ std::string comparereporthtml(const SiteHorizon &before, const SiteHorizon &afte
   return html;
 }
 
-FileResult writecomparereport(const SiteHorizon &before, const SiteHorizon &after, const SurveyComparison &comparison,
-                              const CompareSources &sources, const std::string &path) {
+Result writecomparereport(const SiteHorizon &before, const SiteHorizon &after, const SurveyComparison &comparison,
+                          const CompareSources &sources, const std::string &path) {
   const std::string html = comparereporthtml(before, after, comparison, sources);
   return writefileatomically(path, {html.begin(), html.end()});
 }

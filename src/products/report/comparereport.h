@@ -17,7 +17,7 @@ struct CompareSources {
 
 std::string comparereporthtml(const SiteHorizon &before, const SiteHorizon &after, const SurveyComparison &comparison,
                               const CompareSources &sources);
-FileResult writecomparereport(const SiteHorizon &before, const SiteHorizon &after, const SurveyComparison &comparison,
-                              const CompareSources &sources, const std::string &path);
+Result writecomparereport(const SiteHorizon &before, const SiteHorizon &after, const SurveyComparison &comparison,
+                          const CompareSources &sources, const std::string &path);
 
 } // namespace zenitrax

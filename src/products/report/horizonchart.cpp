@@ -6,12 +6,11 @@
 
 #include "core/horizon/horizonfiles.h"
 #include "core/interpolation/skyprojection.h"
+#include "core/sky/angles.h"
 
 namespace zenitrax {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
 // The projection takes pixel index x as the point x, and shows the pixel as
 // the square from x to x + 1: its centre lies half a unit further on.
 constexpr double kCentre = kProjectionSize / 2.0 + 0.5;

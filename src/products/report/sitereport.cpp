@@ -10,6 +10,7 @@
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonsummary.h"
 #include "core/horizon/sitehorizon.h"
+#include "core/io/atomicwrite.h"
 #include "core/signals/signaltable.h"
 #include "core/signals/surveyassessment.h"
 #include "core/signals/surveyclock.h"
@@ -313,7 +314,7 @@ std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) 
   return html;
 }
 
-FileResult writesitereport(const SkyState &sky, const SiteReportInputs &inputs, const std::string &path) {
+Result writesitereport(const SkyState &sky, const SiteReportInputs &inputs, const std::string &path) {
   const std::string html = sitereporthtml(sky, inputs);
   return writefileatomically(path, std::vector<std::uint8_t>(html.begin(), html.end()));
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/horizon/horizonestimate.h"
-#include "core/io/atomicwrite.h"
+#include "core/io/result.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
 
@@ -46,6 +46,6 @@ struct SiteReportText {
 SiteReportText sitereporttext(const SkyState &sky, const SiteReportInputs &inputs);
 
 std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs);
-FileResult writesitereport(const SkyState &sky, const SiteReportInputs &inputs, const std::string &path);
+Result writesitereport(const SkyState &sky, const SiteReportInputs &inputs, const std::string &path);
 
 } // namespace zenitrax

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "core/io/systemerror.h"
 #include "products/surveyfile/gridrows.h"
 #include "products/surveyfile/surveyschema.h"
 #include "products/surveyfile/surveystored.h"
@@ -19,7 +20,7 @@ namespace {
 using surveyformat::Grid;
 using surveyformat::gridname;
 
-FileResult refused(const std::string &path, const std::string &why) {
+Result refused(const std::string &path, const std::string &why) {
   return {false, "\"" + path + "\" " + why + "; it was left as it is"};
 }
 
@@ -88,7 +89,7 @@ std::string checkmarks(sqlite::Database &db, const std::string &path, bool &empt
 SurveyFile::SurveyFile() = default;
 SurveyFile::~SurveyFile() = default;
 
-FileResult SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals, SurveyUse use) {
+Result SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals, SurveyUse use) {
   path_ = path;
   use_ = use;
   db_.close();
@@ -101,7 +102,7 @@ FileResult SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return {}; // made at the first save
-    return {false, "cannot open \"" + path + "\": " + std::strerror(errno)};
+    return systemfailure("cannot open", path, errno);
   }
   if (!S_ISREG(info.st_mode)) return refused(path, "is no regular file, so no survey file");
   // Opened for writing even to read: a save that was killed left a journal
@@ -132,7 +133,7 @@ FileResult SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey
   return {};
 }
 
-FileResult SurveyFile::create() {
+Result SurveyFile::create() {
   if (configured_) return {};
   if (!db_.isopen() && !db_.open(path_, true)) return {false, "cannot create \"" + path_ + "\": " + db_.error()};
   // A rollback journal with a full sync at each commit: the file itself holds
@@ -145,16 +146,16 @@ FileResult SurveyFile::create() {
   return {};
 }
 
-FileResult SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
+Result SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
   assert(stored_ != nullptr && "open before save");
   assert(use_ == SurveyUse::continued && "a file opened to be read is not saved");
-  if (const FileResult ready = create(); !ready.ok) return ready;
+  if (const Result ready = create(); !ready.ok) return ready;
   rowswritten_ = 0;
   // IMMEDIATE: the write lock now, so the check of the save count below and
   // the writes see the same file.
   if (!db_.exec("BEGIN IMMEDIATE")) return {false, "cannot save to \"" + path_ + "\": " + db_.error()};
   const auto ids = layerids_;
-  FileResult written = writechanges(sky, signals);
+  Result written = writechanges(sky, signals);
   if (written.ok && !db_.exec("COMMIT")) written = {false, "cannot save to \"" + path_ + "\": " + db_.error()};
   if (!written.ok) {
     // Nothing of this save stays: what is stored is still what stored_ says.
@@ -172,8 +173,8 @@ FileResult SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
   return {};
 }
 
-FileResult SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals) {
-  const auto failed = [this]() { return FileResult{false, "cannot save to \"" + path_ + "\": " + db_.error()}; };
+Result SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals) {
+  const auto failed = [this]() { return Result{false, "cannot save to \"" + path_ + "\": " + db_.error()}; };
   if (!hasschema_) {
     bool empty = false;
     if (const std::string problem = checkmarks(db_, path_, empty); !problem.empty() || !empty)
@@ -364,13 +365,13 @@ FileResult SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &sig
   return {};
 }
 
-FileResult loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {
   SurveyFile file;
-  const FileResult opened = file.open(path, sky, signals, SurveyUse::read);
+  const Result opened = file.open(path, sky, signals, SurveyUse::read);
   if (!opened.ok) return opened;
   if (!file.existed()) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {false, "cannot open \"" + path + "\": " + std::strerror(errno)};
+    if (::stat(path.c_str(), &info) != 0) return systemfailure("cannot open", path, errno);
     return {false, "\"" + path + "\" holds no survey yet"};
   }
   return {};

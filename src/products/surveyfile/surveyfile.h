@@ -45,12 +45,12 @@ public:
   // missing one is made at the first save. A file that is no survey file, of
   // a newer format or damaged is refused and left as it is. Only read, it
   // keeps no copy of what it read to compare a save against.
-  FileResult open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey,
-                  SurveyUse use = SurveyUse::continued);
+  Result open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey,
+              SurveyUse use = SurveyUse::continued);
 
   // Stores the survey, writing only what differs from the file. Refused, and
   // the file left as it is, when another program saved to it since.
-  FileResult save(const SkyState &sky, const SignalSurvey &signalsurvey);
+  Result save(const SkyState &sky, const SignalSurvey &signalsurvey);
 
   bool existed() const { return existed_; }
   const std::string &path() const { return path_; }
@@ -61,8 +61,8 @@ public:
   struct Stored; // what the file holds, to compare a save against
 
 private:
-  FileResult create();
-  FileResult writechanges(const SkyState &sky, const SignalSurvey &signalsurvey);
+  Result create();
+  Result writechanges(const SkyState &sky, const SignalSurvey &signalsurvey);
 
   sqlite::Database db_;
   std::string path_;
@@ -78,6 +78,6 @@ private:
 
 // Reads the survey file at path, for commands that only read it: a missing
 // file is refused like a damaged one.
-FileResult loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
+Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
 
 } // namespace zenitrax

@@ -6,12 +6,10 @@
 #include "core/completeness/completeness.h"
 #include "core/completeness/reachablesky.h"
 #include "core/completeness/signalcompleteness.h"
+#include "core/sky/angles.h"
 
 namespace zenitrax {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
 
 // The same question by spherical trigonometry: the Earth-central angle from
 // the site to the point under the line of sight where it meets the orbit

@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/display/bmpfile.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax {
 namespace {
@@ -46,9 +46,9 @@ TEST(Bmp, RoundTripsEveryWidthPadding) {
   for (const int width : {25, 26, 27, 28, 200, 360}) {
     SCOPED_TRACE(width);
     const BgrImage image = pattern(width, 7);
-    const BmpReadResult read = decodebmp(encodebmp(image));
+    const ValueResult<BgrImage> read = decodebmp(encodebmp(image));
     ASSERT_TRUE(read.ok) << read.message;
-    EXPECT_EQ(read.image, image);
+    EXPECT_EQ(read.value, image);
   }
 }
 
@@ -80,7 +80,7 @@ TEST(Bmp, RejectsAnythingItDoesNotWrite) {
     auto bad = good;
     if (row.truncate) bad.resize(row.at);
     else bad[row.at] ^= 0x80;
-    const BmpReadResult read = decodebmp(bad);
+    const ValueResult<BgrImage> read = decodebmp(bad);
     EXPECT_FALSE(read.ok);
     EXPECT_FALSE(read.message.empty());
   }
@@ -92,18 +92,18 @@ TEST(Bmp, RejectsAnythingItDoesNotWrite) {
 
 TEST(Bmp, WrittenFileOpensInAStandardImageTool) {
   if (std::system("command -v identify >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick identify is not installed";
-  const std::string path = (std::filesystem::temp_directory_path() / "zenitrax-bmp-identify.bmp").string();
+  const testsupport::TempFolder folder("bmp");
+  const std::string path = folder.file("identify.bmp");
   ASSERT_TRUE(writebmp(pattern(360, 91), path).ok);
-  const BmpReadResult read = readbmp(path);
+  const ValueResult<BgrImage> read = readbmp(path);
   ASSERT_TRUE(read.ok) << read.message;
-  EXPECT_EQ(read.image, pattern(360, 91));
+  EXPECT_EQ(read.value, pattern(360, 91));
   const std::string command = "identify -format '%w %h %z %m' '" + path + "' 2>&1";
   std::FILE *pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char output[256] = {};
   const std::size_t got = std::fread(output, 1, sizeof output - 1, pipe);
   pclose(pipe);
-  std::filesystem::remove(path);
   const std::string described(output, got);
   EXPECT_NE(described.find("360 91"), std::string::npos) << described;
   EXPECT_NE(described.find("BMP"), std::string::npos) << described;

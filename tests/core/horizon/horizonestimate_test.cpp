@@ -1,18 +1,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/horizon/horizonestimate.h"
-#include "core/horizon/simulatedsurvey.h"
+#include "core/nmea/framing.h"
 #include "core/simulation/simulatedsite.h"
+#include "support/recordings.h"
+#include "support/simulatedsurvey.h"
 
 namespace zenitrax {
 namespace {
@@ -67,7 +66,8 @@ TEST(HorizonEstimate, MeetsTheErrorGoalsOnTwoSimulatedDays) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const auto sky = simulatedsurvey(c.site, 24.0, c.basechangeafter);
+    const auto sky =
+        testsupport::simulatedsurvey({.hours = 24.0, .site = c.site, .basechangeafter = c.basechangeafter});
     const Score result = score(estimatehorizon(*sky), c.site);
     std::printf("horizon of %s over 24 h: %d of 360 azimuths estimated, error median %.2f, mean %.2f deg\n", c.name,
                 result.estimated, result.median, result.mean);
@@ -229,16 +229,10 @@ TEST(HorizonEstimate, DamagedGridsGiveDefinedAnswers) {
 // ---- Real recordings ---------------------------------------------------------
 
 TEST(HorizonEstimate, RealRecordingsGivePlausibleAnswersAlsoWithMixedBases) {
-  namespace fs = std::filesystem;
-  const fs::path folder = ZENITRAX_SAMPLES_DIR;
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "recordings folder " << folder << " is absent: skipped";
-  for (const auto &entry : fs::directory_iterator(folder)) {
-    if (entry.path().extension() != ".log") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    const std::string text = content.str();
+  const auto recordings = testsupport::readrecordings(ZENITRAX_SAMPLES_DIR);
+  if (!recordings) GTEST_SKIP() << "recordings folder " << ZENITRAX_SAMPLES_DIR << " is absent: skipped";
+  for (const auto &[name, text] : *recordings) {
+    SCOPED_TRACE(name);
     // Each recording twice: as it is, and with the lowest-SNR entry set to 1
     // halfway through, so that the grids hold sums against two bases.
     for (const bool mixed : {false, true}) {

@@ -1,7 +1,5 @@
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,11 +9,16 @@
 
 #include "core/horizon/horizonfiles.h"
 #include "core/horizon/horizonformats.h"
+#include "support/files.h"
+#include "support/tempfolder.h"
+#include "support/textlines.h"
 
 namespace zenitrax {
 namespace {
 
-namespace fs = std::filesystem;
+using testsupport::readtext;
+using testsupport::splitfields;
+using testsupport::splitlines;
 
 // Estimates at 10 degrees from 20 to 99, 30 degrees from 100 to 199, an
 // upper bound of 12 from 200 to 219, unknown elsewhere (220 around to 19).
@@ -30,31 +33,6 @@ SiteHorizon examplehorizon() {
     else point = {HorizonStatus::unknown, 0.0, a % 3};
   }
   return horizon;
-}
-
-std::string readtext(const fs::path &path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-std::vector<std::string> splitlines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> splitfields(const std::string &line, char separator) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = line.find(separator, start);
-    fields.push_back(line.substr(start, end - start));
-    if (end == std::string::npos) return fields;
-    start = end + 1;
-  }
 }
 
 double number(const std::string &text) {
@@ -140,8 +118,6 @@ TEST(HorizonFiles, WithoutAnyEstimateTheListKeepsTheBoundsAndZeroElsewhere) {
 }
 
 TEST(HorizonFiles, LandscapeFolderHoldsAPolygonalLandscapeAndItsList) {
-  const fs::path folder = fs::path(::testing::TempDir()) / "zenitrax-landscape-test";
-  fs::remove_all(folder);
   struct Case {
     const char *name;
     HorizonSite site;
@@ -153,8 +129,9 @@ TEST(HorizonFiles, LandscapeFolderHoldsAPolygonalLandscapeAndItsList) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = (folder / "site").string() + "/";
-    const FileResult written = writehorizon(examplehorizon(), path, c.site);
+    const testsupport::TempFolder folder("landscape");
+    const std::string path = folder.file("site") + "/";
+    const Result written = writehorizon(examplehorizon(), path, c.site);
     ASSERT_TRUE(written.ok) << written.message;
 
     // landscape.ini: sections and "key = value" lines.
@@ -184,12 +161,11 @@ TEST(HorizonFiles, LandscapeFolderHoldsAPolygonalLandscapeAndItsList) {
       EXPECT_EQ(ini["location"]["latitude"], "+48d07'02.3\"");
       EXPECT_EQ(ini["location"]["longitude"], "-11d31'00.1\"");
     }
-    fs::remove_all(folder);
   }
 }
 
 TEST(HorizonFiles, AnUnwritablePathIsReported) {
-  const FileResult written = writehorizon(examplehorizon(), "/proc/zenitrax-no-such-folder/site.csv", {});
+  const Result written = writehorizon(examplehorizon(), "/proc/zenitrax-no-such-folder/site.csv", {});
   EXPECT_FALSE(written.ok);
   EXPECT_FALSE(written.message.empty());
   EXPECT_FALSE(writehorizon(examplehorizon(), "site.txt", {}).ok);

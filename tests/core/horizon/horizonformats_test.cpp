@@ -27,12 +27,15 @@
 #include "core/horizon/horizonlists.h"
 #include "support/files.h"
 #include "support/tempfolder.h"
+#include "support/textlines.h"
 
 namespace zenitrax {
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::readtext;
+using testsupport::splitfields;
+using testsupport::splitlines;
 using testsupport::TempFolder;
 
 // Estimates of 10 degrees from 20 to 99 and 30 from 100 to 199, an upper
@@ -66,24 +69,6 @@ struct Example {
   SiteHorizon horizon;
 };
 std::vector<Example> examples() { return {{"example", examplehorizon()}, {"ground", groundhorizon()}}; }
-
-std::vector<std::string> splitlines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> split(const std::string &line, char separator) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = line.find(separator, start);
-    fields.push_back(line.substr(start, end - start));
-    if (end == std::string::npos) return fields;
-    start = end + 1;
-  }
-}
 
 // Fields separated by runs of white space, none empty.
 std::vector<std::string> splitspace(const std::string &line) {
@@ -154,7 +139,7 @@ TEST(HorizonFormats, ImagingListHasEveryAzimuthOnceWithinTheSky) {
     std::map<double, double> points;
     for (const std::string &line : splitlines(horizonlist(example.horizon))) {
       if (line.starts_with('#')) continue;
-      const std::vector<std::string> columns = split(line, ' ');
+      const std::vector<std::string> columns = splitfields(line, ' ');
       ASSERT_EQ(columns.size(), 2u) << line;
       const auto azimuth = number(columns[0]);
       const auto altitude = number(columns[1]);
@@ -188,7 +173,7 @@ TEST(HorizonFormats, MountLimitsHaveTheExactHeaderAnd360WholeLinesRoundedUp) {
     const std::array<double, kAzimuthColumns> expected = horizonaltitudes(example.horizon);
     for (int a = 0; a < kAzimuthColumns; ++a) {
       const std::string &line = lines[static_cast<std::size_t>(a + 3)];
-      const std::vector<std::string> columns = split(line, ' ');
+      const std::vector<std::string> columns = splitfields(line, ' ');
       ASSERT_EQ(columns.size(), 2u) << line;
       EXPECT_EQ(wholenumber(columns[0]), a) << line;
       const auto altitude = wholenumber(columns[1]);
@@ -221,7 +206,7 @@ TEST(HorizonFormats, RtklibMaskGivesEachAzimuthItsElevation) {
         ++comments;
         continue;
       }
-      const std::vector<std::string> tokens = split(line, ' ');
+      const std::vector<std::string> tokens = splitfields(line, ' ');
       ASSERT_EQ(tokens.size(), 2u) << line;
       const auto az1 = number(tokens[0]);
       const auto el1 = number(tokens[1]);
@@ -312,7 +297,7 @@ TEST(HorizonFormats, StellariumLandscapeAvoidsTheKnownTraps) {
     SCOPED_TRACE(c.name);
     // Without the closing "/": asked for by name, the path is the folder.
     const fs::path folder = root / ("site" + std::to_string(n++));
-    const FileResult written = writehorizon(c.horizon, folder.string(), HorizonFormat::stellarium, c.site);
+    const Result written = writehorizon(c.horizon, folder.string(), HorizonFormat::stellarium, c.site);
     ASSERT_TRUE(written.ok) << written.message;
     const Landscape landscape = readlandscape(folder);
     EXPECT_EQ(landscape.ini.at("landscape").at("type"), "polygonal");
@@ -472,7 +457,7 @@ TEST(HorizonFormats, WritingEachFormatReplacesOnlyItsOwnFiles) {
   for (const HorizonFormatInfo &info : horizonformats()) {
     SCOPED_TRACE(info.name);
     const std::string path = (folder / ("out-" + std::string(info.name))).string();
-    const FileResult written = writehorizon(examplehorizon(), path, info.format, site);
+    const Result written = writehorizon(examplehorizon(), path, info.format, site);
     ASSERT_TRUE(written.ok) << written.message;
     for (const std::string &file : horizonoutputs(info.format, path)) EXPECT_GT(fs::file_size(file), 100u) << file;
   }
@@ -480,13 +465,12 @@ TEST(HorizonFormats, WritingEachFormatReplacesOnlyItsOwnFiles) {
   EXPECT_EQ(readtext(temp.file("out-stellarium/horizon.txt")), landscapelist(examplehorizon()));
 
   // Refused, and nothing written: a GeoJSON horizon without a position.
-  const FileResult refused =
-      writehorizon(examplehorizon(), (folder / "x.geojson").string(), HorizonFormat::geojson, {});
+  const Result refused = writehorizon(examplehorizon(), (folder / "x.geojson").string(), HorizonFormat::geojson, {});
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.message.find("position"), std::string::npos);
   EXPECT_FALSE(fs::exists(folder / "x.geojson"));
   // By the path: a path that names no format is refused with the choices.
-  const FileResult unnamed = writehorizon(examplehorizon(), (folder / "x.txt").string(), site);
+  const Result unnamed = writehorizon(examplehorizon(), (folder / "x.txt").string(), site);
   EXPECT_FALSE(unnamed.ok);
   EXPECT_NE(unnamed.message.find(".geojson"), std::string::npos);
   EXPECT_FALSE(writehorizon(examplehorizon(), "/proc/zenitrax-no-such-folder/roof/", site).ok);

@@ -1,6 +1,4 @@
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,45 +6,39 @@
 #include <unistd.h>
 
 #include "core/io/atomicwrite.h"
+#include "support/files.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testsupport::readtext;
+
 class AtomicWrite : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zenitrax-atomic-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const char *name) const { return (dir_ / name).string(); }
-  static std::string read(const std::string &file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static void write(const std::string &file, const std::string &text) { std::ofstream(file, std::ios::binary) << text; }
-  fs::path dir_;
+  std::string path(const char *name) const { return folder_.file(name); }
+  const testsupport::TempFolder folder_{"atomic"};
+  const fs::path &dir_ = folder_.path();
   const std::vector<std::uint8_t> bytes_{'n', 'e', 'w'};
 };
 
 TEST_F(AtomicWrite, ASymbolicLinkKeepsPointingAtTheReplacedFile) {
   fs::create_directories(dir_ / "real");
-  write(path("real/survey.skl"), "old");
+  ASSERT_TRUE(testsupport::writetext(path("real/survey.skl"), "old"));
   fs::create_symlink("real/survey.skl", dir_ / "link.skl");
   fs::create_symlink("link.skl", dir_ / "link2.skl"); // a chain of two
   ASSERT_TRUE(writefileatomically(path("link2.skl"), bytes_).ok);
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.skl"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "link2.skl"));
-  EXPECT_EQ(read(path("real/survey.skl")), "new");
+  EXPECT_EQ(readtext(path("real/survey.skl")), "new");
 
   // A dangling link creates its target, as a shell redirection would.
   fs::create_symlink("real/fresh.skl", dir_ / "dangling.skl");
   ASSERT_TRUE(writefileatomically(path("dangling.skl"), bytes_).ok);
   EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.skl"));
-  EXPECT_EQ(read(path("real/fresh.skl")), "new");
+  EXPECT_EQ(readtext(path("real/fresh.skl")), "new");
 }
 
 TEST_F(AtomicWrite, WhatIsNoRegularFileIsRefusedAndLeftAsItIs) {
@@ -56,7 +48,7 @@ TEST_F(AtomicWrite, WhatIsNoRegularFileIsRefusedAndLeftAsItIs) {
   for (const char *name : {"fifo", "folder", "link-to-fifo"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(checksavetarget(path(name)).ok);
-    const FileResult result = writefileatomically(path(name), bytes_);
+    const Result result = writefileatomically(path(name), bytes_);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.message.find(path(name)), std::string::npos);
     EXPECT_NE(result.message.find("not a regular file"), std::string::npos);
@@ -82,20 +74,20 @@ TEST_F(AtomicWrite, RemovesTemporariesOfEndedProcessesOnly) {
   const std::string stale = path("s.bmp.zenitrax-tmp-") + std::to_string(ended);
   const std::string live = path("s.bmp.zenitrax-tmp-") + std::to_string(running);
   const std::string other = path("other.bmp.zenitrax-tmp-") + std::to_string(ended);
-  for (const std::string &file : {stale, live, other}) write(file, "partial");
-  const FileResult result = writefileatomically(path("s.bmp"), bytes_);
+  for (const std::string &file : {stale, live, other}) ASSERT_TRUE(testsupport::writetext(file, "partial"));
+  const Result result = writefileatomically(path("s.bmp"), bytes_);
   ::kill(running, SIGKILL);
   ::waitpid(running, nullptr, 0);
   ASSERT_TRUE(result.ok);
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(live));  // its save may still be under way
   EXPECT_TRUE(fs::exists(other)); // another target's business
-  EXPECT_EQ(read(path("s.bmp")), "new");
+  EXPECT_EQ(readtext(path("s.bmp")), "new");
 }
 
 TEST_F(AtomicWrite, MessagesNameTheUsersFile) {
   const std::string target = path("missing-folder/s.skl");
-  const FileResult result = writefileatomically(target, bytes_);
+  const Result result = writefileatomically(target, bytes_);
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.message.find("\"" + target + "\""), std::string::npos) << result.message;
   EXPECT_EQ(result.message.find("zenitrax-tmp"), std::string::npos) << result.message;

@@ -11,7 +11,7 @@
 #include "core/nmea/gll.h"
 #include "core/nmea/gsv.h"
 #include "core/simulation/receiversim.h"
-#include "sentencetext.h"
+#include "support/sentencetext.h"
 
 namespace zenitrax {
 namespace {
@@ -70,7 +70,7 @@ TEST(BadInput, MutatedGsvWithValidChecksums) {
       else mutated.insert(at, 1, alphabet[random() % alphabet.size()]);
     }
     if (mutated.size() > 8) mutated[8] = "0123456789x"[random() % 11];
-    parsestring(*sky, testing::sentence(mutated), nullptr, counters);
+    parsestring(*sky, testsupport::sentence(mutated), nullptr, counters);
   }
   expectinvariants(*sky);
   EXPECT_GT(counters.reports_accumulated, 0u);
@@ -79,12 +79,12 @@ TEST(BadInput, MutatedGsvWithValidChecksums) {
 TEST(BadInput, HugeFieldsAndShortTexts) {
   auto sky = std::make_unique<SkyState>();
   const std::string huge(100000, '9');
-  const std::string longsentence = testing::sentence("GPGSV,1,1,03," + huge + ",40,083,46");
+  const std::string longsentence = testsupport::sentence("GPGSV,1,1,03," + huge + ",40,083,46");
   parsegsv(*sky, longsentence);
-  parsegll(*sky, testing::sentence("GPGLL," + huge + ",N,1,E,1,A"));
+  parsegll(*sky, testsupport::sentence("GPGLL," + huge + ",N,1,E,1,A"));
   std::string many = "GPGSV,1,1,99";
   for (int i = 0; i < 5000; ++i) many += ",07,40,083,46";
-  parsegsv(*sky, testing::sentence(many));
+  parsegsv(*sky, testsupport::sentence(many));
   EXPECT_EQ(sky->coveragearray[cellindex(40, 83)], 5000);
   for (const char *text : {"", "$", "*", "$*", "$GPGSV", "$GPGSV,1,1,0", "$GPGLL,", "$GPGLL,,N"}) {
     parsegsv(*sky, text);

@@ -7,12 +7,16 @@
 #include "core/nmea/dispatch.h"
 #include "core/nmea/nmealog.h"
 #include "core/nmea/scan.h"
-#include "sentencetext.h"
+#include "support/files.h"
+#include "support/recordinglog.h"
+#include "support/sentencetext.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax {
 namespace {
 
-using testing::sentence;
+using testsupport::RecordingLog;
+using testsupport::sentence;
 
 TEST(HexToByte, WrapsInEightBitsAndRejectsNothing) {
   struct Row {
@@ -76,12 +80,6 @@ TEST(FindKomma, ReturnsOneBasedPositionsAndZeroOutside) {
   EXPECT_EQ(finddollar("", 1), 0);
 }
 
-class RecordingLog : public LogSink {
-public:
-  void writeline(std::string_view text) override { lines.emplace_back(text); }
-  std::vector<std::string> lines;
-};
-
 TEST(ParseString, LogsAndDispatchesOnlyCheckedGsvGllGga) {
   auto sky = std::make_unique<SkyState>();
   RecordingLog log;
@@ -109,26 +107,16 @@ TEST(ParseString, LogsAndDispatchesOnlyCheckedGsvGllGga) {
 }
 
 TEST(NmeaLog, WritesEachSentenceAsReceivedFollowedByCrLf) {
-  const std::string path = ::testing::TempDir() + "zenitrax-nmealog-test.txt";
-  {
-    std::FILE *old = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(old, nullptr);
-    std::fputs("old content that must go", old);
-    std::fclose(old);
-  }
+  const testsupport::TempFolder folder("nmealog");
+  const std::string path = folder.file("log.txt");
+  ASSERT_TRUE(testsupport::writetext(path, "old content that must go"));
   FileLogSink log;
-  ASSERT_EQ(log.create(path), "");
+  ASSERT_TRUE(log.create(path).ok);
   log.writeline("$GPGGA,1*00\r\n");
   log.writeline("$GPGLL,2*00");
-  ASSERT_EQ(log.close(), "");
-  std::FILE *file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  char buffer[128] = {};
-  const std::size_t size = std::fread(buffer, 1, sizeof buffer, file);
-  std::fclose(file);
-  EXPECT_EQ(std::string(buffer, size), "$GPGGA,1*00\r\n\r\n$GPGLL,2*00\r\n");
-  std::remove(path.c_str());
-  EXPECT_NE(log.create("/nonexistent-dir/x/log.txt"), "");
+  ASSERT_TRUE(log.close().ok);
+  EXPECT_EQ(testsupport::readtext(path), "$GPGGA,1*00\r\n\r\n$GPGLL,2*00\r\n");
+  EXPECT_FALSE(log.create("/nonexistent-dir/x/log.txt").ok);
   EXPECT_FALSE(log.isopen());
 }
 

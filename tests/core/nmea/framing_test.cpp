@@ -5,19 +5,16 @@
 
 #include "core/nmea/framing.h"
 #include "core/nmea/nmealog.h"
-#include "sentencetext.h"
+#include "support/recordinglog.h"
+#include "support/sentencetext.h"
 
 namespace zenitrax {
 namespace {
 
-using testing::sentence;
+using testsupport::sentence;
 
 // Every accepted GGA is logged as it was cut, which shows what framing handed on.
-class RecordingLog : public LogSink {
-public:
-  void writeline(std::string_view text) override { lines.emplace_back(text); }
-  std::vector<std::string> lines;
-};
+using testsupport::RecordingLog;
 
 class Framing : public ::testing::Test {
 protected:

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/nmea/gll.h"
-#include "sentencetext.h"
+#include "support/sentencetext.h"
 
 namespace zenitrax {
 namespace {
 
-using testing::sentence;
+using testsupport::sentence;
 
 TEST(Gll, ValidSentencesSetBothTexts) {
   struct Row {

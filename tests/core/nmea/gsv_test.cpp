@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "core/nmea/gsv.h"
-#include "sentencetext.h"
+#include "support/sentencetext.h"
 
 namespace zenitrax {
 namespace {
 
-using testing::sentence;
+using testsupport::sentence;
 
 class Gsv : public ::testing::Test {
 protected:

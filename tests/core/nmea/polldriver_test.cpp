@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/nmea/polldriver.h"
-#include "sentencetext.h"
+#include "support/sentencetext.h"
 
 namespace zenitrax {
 namespace {
@@ -25,7 +25,7 @@ TEST(PollDriver, CountsEveryTickAndDiscardsWhileProcessingIsOff) {
   SentenceStream stream;
   PollDriver driver(*sky, stream);
   ScriptedSource source;
-  const std::string gsv = testing::sentence("GPGSV,1,1,01,07,40,083,46");
+  const std::string gsv = testsupport::sentence("GPGSV,1,1,01,07,40,083,46");
   source.chunks = {gsv.substr(0, 10), gsv.substr(10) + "$GP", "$GPGSV,garbage", gsv + "$"};
   EXPECT_EQ(driver.pollcom(source), 10u);
   EXPECT_EQ(driver.pollcom(source), gsv.size() - 10 + 3);

@@ -1,30 +1,21 @@
 // Replays the real receiver recordings kept beside the project.
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "core/nmea/framing.h"
+#include "support/recordings.h"
 
 namespace zenitrax {
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(RealRecordings, EveryRecordingReplaysCleanly) {
-  const fs::path folder = ZENITRAX_SAMPLES_DIR;
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "recordings folder " << folder << " is absent: skipped";
+  const auto recordings = testsupport::readrecordings(ZENITRAX_SAMPLES_DIR);
+  if (!recordings) GTEST_SKIP() << "recordings folder " << ZENITRAX_SAMPLES_DIR << " is absent: skipped";
   int replayed = 0;
-  for (const auto &entry : fs::directory_iterator(folder)) {
-    if (entry.path().extension() != ".log") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    const std::string text = content.str();
+  for (const auto &[name, text] : *recordings) {
+    SCOPED_TRACE(name);
 
     auto sky = std::make_unique<SkyState>();
     SentenceStream stream;

@@ -1,12 +1,13 @@
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "core/sky/resumefile.h"
+#include "support/files.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax {
 namespace {
@@ -15,19 +16,9 @@ namespace fs = std::filesystem;
 
 class ResumeFile : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zenitrax-resume-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const char *name) const { return (dir_ / name).string(); }
-  static void writebytes(const std::string &file, const std::vector<std::uint8_t> &bytes) {
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  fs::path dir_;
+  std::string path(const char *name) const { return folder_.file(name); }
+  const testsupport::TempFolder folder_{"resume"};
+  const fs::path &dir_ = folder_.path();
 };
 
 TEST_F(ResumeFile, LayoutIsLittleEndianBoundsThenGrids) {
@@ -78,7 +69,7 @@ TEST_F(ResumeFile, AllZeroCountsGiveMaxcoverageZeroAndAnyBoundIsTaken) {
     auto source = std::make_unique<SkyState>();
     source->lowestSNR = bound;
     source->coveragearray[0] = -5; // damaged files are taken as they are
-    writebytes(path("zero.skl"), buildresumeimage(*source));
+    ASSERT_TRUE(testsupport::writebytes(path("zero.skl"), buildresumeimage(*source)));
     auto sky = std::make_unique<SkyState>();
     sky->maxcoverage = 40;
     ASSERT_EQ(loadtoresume(*sky, path("zero.skl")).outcome, LoadOutcome::loaded);
@@ -94,7 +85,7 @@ TEST_F(ResumeFile, WrongSizeOrUnreadableFileChangesNothing) {
   sky->maxcoverage = 3;
   for (const std::size_t size : {std::size_t{262087}, std::size_t{262089}, std::size_t{0}}) {
     SCOPED_TRACE(size);
-    writebytes(path("bad.skl"), std::vector<std::uint8_t>(size, 0x11));
+    ASSERT_TRUE(testsupport::writebytes(path("bad.skl"), std::vector<std::uint8_t>(size, 0x11)));
     EXPECT_EQ(loadtoresume(*sky, path("bad.skl")).outcome, LoadOutcome::wrongsize);
   }
   EXPECT_EQ(loadtoresume(*sky, path("missing.skl")).outcome, LoadOutcome::unreadable);
@@ -112,7 +103,7 @@ TEST_F(ResumeFile, FailedSaveKeepsThePreviousFile) {
   auto sky = std::make_unique<SkyState>();
   sky->coveragearray[0] = 1;
   ASSERT_TRUE(saveforresume(*sky, path("keep.skl")).ok);
-  const FileResult failed = saveforresume(*sky, path("no-such-dir/keep.skl"));
+  const Result failed = saveforresume(*sky, path("no-such-dir/keep.skl"));
   EXPECT_FALSE(failed.ok);
   EXPECT_NE(failed.message.find("no-such-dir"), std::string::npos);
   // A target that cannot be replaced (a directory) leaves no temporary file.

@@ -1,42 +1,36 @@
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "core/display/bmpfile.h"
 #include "core/display/skyimages.h"
-#include "core/horizon/simulatedsurvey.h"
 #include "products/png/picturefile.h"
 #include "products/png/pngfile.h"
+#include "support/simulatedsurvey.h"
+#include "support/tempfolder.h"
 
 namespace zenitrax {
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(PngFile, PicturesOfTheCliAreTheSamePixelsAsPngAndAsBmp) {
   // The coverage and skyline pictures of a simulated hour, through the
   // picture writer under both names, read back by libpng and by the BMP reader.
-  const auto sky = simulatedsurvey(SimulatedSite::rooftop, 1.0);
+  const auto sky = testsupport::simulatedsurvey({.hours = 1.0});
   auto images = std::make_unique<SkyImages>();
   repaintskyimages(*sky, *images);
-  const fs::path folder = fs::path(::testing::TempDir()) / "zenitrax-png-test";
-  fs::create_directories(folder);
+  const testsupport::TempFolder folder("png");
   for (const BgrImage *image : {&images->coverage, &images->skyline}) {
-    const std::string png = (folder / "picture.PNG").string();
-    const std::string bmp = (folder / "picture.bmp").string();
+    const std::string png = folder.file("picture.PNG");
+    const std::string bmp = folder.file("picture.bmp");
     ASSERT_TRUE(writepicture(*image, png).ok);
     ASSERT_TRUE(writepicture(*image, bmp).ok);
-    const PngReadResult frompng = readpng(png);
+    const ValueResult<BgrImage> frompng = readpng(png);
     ASSERT_TRUE(frompng.ok) << frompng.message;
-    const BmpReadResult frombmp = readbmp(bmp);
+    const ValueResult<BgrImage> frombmp = readbmp(bmp);
     ASSERT_TRUE(frombmp.ok) << frombmp.message;
-    EXPECT_EQ(frompng.image, frombmp.image);
-    EXPECT_EQ(frompng.image, *image);
+    EXPECT_EQ(frompng.value, frombmp.value);
+    EXPECT_EQ(frompng.value, *image);
   }
-  fs::remove_all(folder);
 }
 
 TEST(PngFile, SamePictureSameBytes) {
@@ -63,7 +57,7 @@ TEST(PngFile, DamagedFilesAreRefusedWithAReason) {
       {"empty", {}}, {"not a PNG", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}}, {"truncated", truncated}, {"flipped", flipped}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const PngReadResult result = decodepng(c.bytes);
+    const ValueResult<BgrImage> result = decodepng(c.bytes);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.message.empty());
   }

@@ -9,7 +9,6 @@
 
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonsummary.h"
-#include "core/horizon/simulatedsurvey.h"
 #include "core/nmea/framing.h"
 #include "core/signals/signalreading.h"
 #include "core/signals/signalsinks.h"
@@ -18,6 +17,7 @@
 #include "products/report/htmltext.h"
 #include "products/report/sitereport.h"
 #include "support/sentencetext.h"
+#include "support/simulatedsurvey.h"
 #include "version.h"
 
 namespace zenitrax {
@@ -120,9 +120,9 @@ Contents contentsof(xmlDoc *doc) {
         contents.links.push_back(value);
         continue;
       }
-      const PngReadResult png = decodepng(unbase64(std::string_view(value).substr(kPng.size())));
+      const ValueResult<BgrImage> png = decodepng(unbase64(std::string_view(value).substr(kPng.size())));
       EXPECT_TRUE(png.ok) << png.message;
-      if (name == "img") contents.pictures.emplace_back(png.image.width(), png.image.height());
+      if (name == "img") contents.pictures.emplace_back(png.value.width(), png.value.height());
       if (name == "image") ++contents.svgimages;
     }
   });
@@ -130,7 +130,7 @@ Contents contentsof(xmlDoc *doc) {
 }
 
 TEST(SiteReport, SelfContainedDocumentWithEveryPicture) {
-  const auto sky = simulatedsurvey(SimulatedSite::rooftop, 6.0);
+  const auto sky = testsupport::simulatedsurvey({.hours = 6.0});
   SiteReportInputs inputs;
   inputs.inputs = {"/home/surveyor/logs/six hours <simulated>.nmea", "-"};
   const std::string html = sitereporthtml(*sky, inputs);

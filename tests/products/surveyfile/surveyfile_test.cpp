@@ -159,7 +159,7 @@ Survey filledsurvey() {
 
 Survey loaded(const std::string &path) {
   Survey survey;
-  const FileResult read = loadsurveyfile(path, *survey.sky, *survey.signals);
+  const Result read = loadsurveyfile(path, *survey.sky, *survey.signals);
   EXPECT_TRUE(read.ok) << read.message;
   return survey;
 }
@@ -180,7 +180,7 @@ TEST(SurveyFile, RoundTripKeepsEverySurveyFieldAndWritesOnlyWhatChanged) {
     Survey empty;
     ASSERT_TRUE(file.open(path, *empty.sky, *empty.signals).ok);
     EXPECT_FALSE(std::filesystem::exists(path)) << "made at the first save, not before";
-    const FileResult saved = file.save(*original.sky, *original.signals);
+    const Result saved = file.save(*original.sky, *original.signals);
     ASSERT_TRUE(saved.ok) << saved.message;
   }
   EXPECT_EQ(integrity(path), "ok");
@@ -275,7 +275,7 @@ TEST(SurveyFile, ForeignNewerAndDamagedFilesAreRefusedUntouched) {
     const std::vector<std::uint8_t> before = isfile ? testsupport::readbytes(row.path) : std::vector<std::uint8_t>{};
     for (const bool forsaving : {true, false}) {
       Survey survey;
-      FileResult result;
+      Result result;
       if (forsaving) {
         SurveyFile file;
         result = file.open(row.path, *survey.sky, *survey.signals);
@@ -307,7 +307,7 @@ TEST(SurveyFile, EmptyFileBecomesASurveyAndASecondWriterIsRefused) {
   ASSERT_TRUE(first.save(*survey.sky, *survey.signals).ok);
   // The second run's survey is older than the file's now: saving it would
   // throw away what the first saved.
-  const FileResult refused = second.save(*b.sky, *b.signals);
+  const Result refused = second.save(*b.sky, *b.signals);
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.message.find("saved by another program"), std::string::npos) << refused.message;
   Survey back = loaded(path);
