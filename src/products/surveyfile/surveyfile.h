@@ -45,8 +45,7 @@ public:
   // missing one is made at the first save. A file that is no survey file, of
   // a newer format or damaged is refused and left as it is. Only read, it
   // keeps no copy of what it read to compare a save against.
-  Result open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey,
-              SurveyUse use = SurveyUse::continued);
+  Result open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey, SurveyUse use = SurveyUse::continued);
 
   // Stores the survey, writing only what differs from the file. Refused, and
   // the file left as it is, when another program saved to it since.
