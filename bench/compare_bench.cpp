@@ -1,6 +1,7 @@
-// compare of two day-long surveys of a site: the goal is under 100 ms for
-// reading the two survey files, the two evidences, the comparison, the table,
-// the change map and the HTML report together.
+// compare of two day-long surveys of a site (the four-system dual-band
+// receiver): the goal is under 100 ms for reading the two survey files, the
+// two signal-aware evidences, the comparison, the table, the change map and
+// the HTML report together.
 
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include "core/horizon/horizoncompare.h"
 #include "core/nmea/framing.h"
+#include "core/signals/signalreading.h"
+#include "core/signals/signalsinks.h"
 #include "core/simulation/receiversim.h"
 #include "core/sky/resumefile.h"
 #include "products/png/pngfile.h"
@@ -26,9 +29,12 @@ std::string dayfile(zenitrax::SimulatedSite site, std::uint64_t seed) {
   std::filesystem::remove(path);
   auto sky = std::make_unique<zenitrax::SkyState>();
   auto signals = std::make_unique<zenitrax::SignalSurvey>();
-  zenitrax::SentenceStream stream;
-  stream.tick(*sky, zenitrax::simulatelog({24.0, seed, site}));
-  stream.finish(*sky);
+  {
+    zenitrax::SurveySink sink(*signals);
+    zenitrax::SentenceStream stream(nullptr, sink);
+    stream.tick(*sky, zenitrax::simulatelog({24.0, seed, site, zenitrax::SimulatedReceiver::dual}));
+    stream.finish(*sky);
+  }
   zenitrax::SurveyFile file;
   if (!file.open(path, *sky, *signals).ok || !file.save(*sky, *signals).ok) return {};
   return path;
@@ -47,8 +53,10 @@ void BM_CompareTwoDays(benchmark::State &state) {
       state.SkipWithError("the survey files cannot be read");
       break;
     }
-    const zenitrax::SurveyEvidence was = zenitrax::gridevidence(*first);
-    const zenitrax::SurveyEvidence is = zenitrax::gridevidence(*second);
+    zenitrax::closeepoch(*firstsignals); // settled in place, as compare does
+    zenitrax::closeepoch(*secondsignals);
+    const zenitrax::SurveyEvidence was = zenitrax::signalevidence(*firstsignals);
+    const zenitrax::SurveyEvidence is = zenitrax::signalevidence(*secondsignals);
     const zenitrax::SurveyComparison comparison = zenitrax::comparesurveys(was, is);
     const std::string csv = zenitrax::changescsv(comparison);
     const std::vector<std::uint8_t> map = zenitrax::encodepng(zenitrax::changemap(comparison));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/chunkreader.h"
@@ -14,6 +15,9 @@
 #include "cli/surveyfiles.h"
 #include "core/horizon/horizoncompare.h"
 #include "core/nmea/framing.h"
+#include "core/signals/dayslice.h"
+#include "core/signals/signalreading.h"
+#include "core/signals/signalsinks.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/resumefile.h"
 #include "products/png/picturefile.h"
@@ -32,31 +36,105 @@ bool startswith(const std::string &path, std::string_view magic) {
   return file.gcount() == static_cast<std::streamsize>(magic.size()) && head == magic;
 }
 
-// One side: a resume file, known by its size, a survey file, known by the
-// database's own header, or else an NMEA log. False after complaining.
-bool loadside(const std::string &path, SkyState &sky) {
+// One side as it was read: the grids (not for one day of a survey file) and
+// the signal-aware survey, settled (not for a resume file).
+struct Side {
+  std::unique_ptr<SkyState> sky;
+  std::unique_ptr<SignalSurvey> settled;
+};
+
+// A side's file, and the day after its last "@" when it names one: a path
+// that exists as given is taken whole, "@" and all.
+struct SideName {
+  std::string path;
+  std::string date; // "" for the whole file
+};
+
+SideName sidename(const std::string &side) {
   std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
+  const std::size_t at = side.rfind('@');
+  if (at == std::string::npos || std::filesystem::exists(side, error)) return {side, ""};
+  return {side.substr(0, at), side.substr(at + 1)};
+}
+
+bool issurveyfile(const std::string &path) { return startswith(path, std::string_view("SQLite format 3\0", 16)); }
+
+// One side: a resume file, known by its size, a survey file, known by the
+// database's own header, one UTC day of a survey file, or else an NMEA log.
+// False after complaining.
+bool loadside(const std::string &side, Side &loaded) {
+  const SideName name = sidename(side);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(name.path, error);
   if (error) {
-    complain("cannot read \"" + path + "\": " + error.message());
+    complain("cannot read \"" + name.path + "\": " + error.message());
     return false;
   }
-  if (size == kResumeFileSize) return ExitStatus().take(loadresumefile(sky, path));
-  if (startswith(path, std::string_view("SQLite format 3\0", 16))) {
-    auto signals = std::make_unique<SignalSurvey>();
-    return readsurveyfile(path, sky, *signals);
+  auto signals = std::make_unique<SignalSurvey>();
+  if (!name.date.empty()) {
+    const auto day = parsedate(name.date);
+    if (!day) {
+      complain("\"" + side + "\": \"" + name.date + "\" is no date (a UTC day is written YYYY-MM-DD)");
+      return false;
+    }
+    if (!issurveyfile(name.path)) {
+      complain("\"" + side + "\": only a survey file keeps its days apart; \"" + name.path + "\" is none");
+      return false;
+    }
+    auto sky = std::make_unique<SkyState>();
+    if (!readsurveyfile(name.path, *sky, *signals)) return false;
+    auto slice = surveyofday(*signals, *day);
+    if (!slice) {
+      const std::string days = daylist(*signals);
+      complain("\"" + name.path + "\" holds no survey of " + name.date +
+               (days.empty() ? std::string(" (it holds no dated day at all)") : " (its days: " + days + ")"));
+      return false;
+    }
+    closeepoch(*slice);
+    loaded.settled = std::make_unique<SignalSurvey>(std::move(*slice));
+    return true;
   }
-  ChunkReader reader;
-  if (!ExitStatus().take(reader.open({path}))) return false;
-  SentenceStream stream;
-  std::string_view tick;
-  while (reader.next(tick, kCompareChunk)) stream.tick(sky, tick);
-  stream.finish(sky);
-  if (!reader.error().empty()) {
-    complain(reader.error());
-    return false;
+  loaded.sky = std::make_unique<SkyState>();
+  if (size == kResumeFileSize) return ExitStatus().take(loadresumefile(*loaded.sky, name.path));
+  if (issurveyfile(name.path)) {
+    if (!readsurveyfile(name.path, *loaded.sky, *signals)) return false;
+  } else {
+    ChunkReader reader;
+    if (!ExitStatus().take(reader.open({name.path}))) return false;
+    SurveySink sink(*signals);
+    SentenceStream stream(nullptr, sink);
+    std::string_view tick;
+    while (reader.next(tick, kCompareChunk)) stream.tick(*loaded.sky, tick);
+    stream.finish(*loaded.sky);
+    if (!reader.error().empty()) {
+      complain(reader.error());
+      return false;
+    }
+  }
+  if (signals->gsvsentences > 0) {
+    closeepoch(*signals); // settled in place: this survey is read once
+    loaded.settled = std::move(signals);
   }
   return true;
+}
+
+// Both sides on the same evidence where they can be: the signal-aware survey
+// where both have it, else the grids where both have them; only a day of a
+// survey file against a resume file mixes the two.
+std::array<SurveyEvidence, 2> evidenceof(const std::array<Side, 2> &sides) {
+  const bool signalaware = sides[0].settled && sides[1].settled;
+  const bool grids = sides[0].sky && sides[1].sky;
+  std::array<SurveyEvidence, 2> evidence;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Side &side = sides[i];
+    const bool usesignals = signalaware || (!grids && side.settled);
+    evidence[i] = usesignals ? signalevidence(*side.settled) : gridevidence(*side.sky);
+  }
+  if (!signalaware && !grids)
+    complain(
+        "note: one side is a day of a survey file and the other a resume file; the day is read from every "
+        "system and band, the resume file from its GPS-only grids");
+  return evidence;
 }
 
 // changes.csv -> changes.png; any other name gains ".png".
@@ -83,24 +161,25 @@ int comparecommand(int argc, char **argv, int first) {
   };
   if (const Reading read = readoptions("compare", table, argc, argv, first, addside); !read.go) return read.status;
   if (sides.size() != 2 || out.empty()) {
-    complain("compare needs BEFORE and AFTER (each a survey file, a resume file or an NMEA log) and --out FILE");
+    complain(
+        "compare needs BEFORE and AFTER (each a survey file, a resume file, an NMEA log or FILE@YYYY-MM-DD, one "
+        "UTC day of a survey file) and --out FILE");
     return kExitUsage;
   }
   ExitStatus status;
   InputFiles inputs;
-  inputs.add("BEFORE \"" + sides[0] + "\"", sides[0]);
-  inputs.add("AFTER \"" + sides[1] + "\"", sides[1]);
+  inputs.add("BEFORE \"" + sides[0] + "\"", sidename(sides[0]).path);
+  inputs.add("AFTER \"" + sides[1] + "\"", sidename(sides[1]).path);
   const std::string map = mappath(out);
   if (!status.take(checkoutput(inputs, "--out", out, OutputKind::replaced)) ||
       !status.take(checkoutput(inputs, "--out", map, OutputKind::replaced)) ||
       !status.take(checkoutput(inputs, "--report", report, OutputKind::replaced)))
     return status.code();
 
-  std::array<std::unique_ptr<SkyState>, 2> skies{std::make_unique<SkyState>(), std::make_unique<SkyState>()};
+  std::array<Side, 2> loaded;
   for (std::size_t i = 0; i < 2; ++i)
-    if (!loadside(sides[i], *skies[i])) return kExitFailure;
-  const SurveyEvidence before = gridevidence(*skies[0]);
-  const SurveyEvidence after = gridevidence(*skies[1]);
+    if (!loadside(sides[i], loaded[i])) return kExitFailure;
+  const auto [before, after] = evidenceof(loaded);
   const SurveyComparison comparison = comparesurveys(before, after);
 
   status.take(writefileatomically(out, bytesof(changescsv(comparison))));

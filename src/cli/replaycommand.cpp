@@ -179,8 +179,8 @@ int replaycommand(int argc, char **argv, int first) {
   if (!status.take(loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
     return status.code();
   // Without LOGs the survey file is only read for its products.
-  const SurveyUse use = options->inputs.empty() ? SurveyUse::read : SurveyUse::continued;
-  if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals, use))) return status.code();
+  if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals, options->inputs.empty())))
+    return status.code();
   if (options->lowestsnr) {
     [[maybe_unused]] const bool applied = applylowestsnrentry(*sky, *options->lowestsnr);
     assert(applied && "the option table takes only what the entry field takes");

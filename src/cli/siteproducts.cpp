@@ -171,8 +171,10 @@ void printstats(const SiteSurvey &survey, const std::optional<double> &latitude)
   std::printf("completeness: %s\n", completenesstext(survey, latitude).c_str());
   if (latitude) std::printf("completeness_latitude: %.4f\n", *latitude);
   const HorizonSummary summary = summarisehorizon(sitehorizon(survey.sky, survey.signals));
-  std::printf("horizon: %d estimated, %d upper-bound, %d unknown\n", summary.estimated, summary.upperbound,
+  std::printf("horizon: %d estimated, %d upper-bound, %d unknown", summary.estimated, summary.upperbound,
               summary.unknown);
+  if (summary.belowmask > 0) std::printf(", %d below the receiver mask of %d deg", summary.belowmask, summary.mask);
+  std::printf("\n");
   std::string partial;
   for (const Obstruction &run : summary.partial)
     partial += (partial.empty() ? "" : ", ") + rangetext(run.range) + " deg up to " +

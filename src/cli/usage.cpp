@@ -98,8 +98,9 @@ constexpr CommandHelp kCommands[] = {
     {"compare",
      "  compare BEFORE AFTER --out FILE.csv [--report FILE]\n"
      "                            where the horizon changed between two surveys\n"
-     "                            (each a survey file, a resume file or an NMEA\n"
-     "                            log); the map of changed cells goes to FILE.png\n"
+     "                            (each a survey file, a resume file, an NMEA log\n"
+     "                            or FILE@YYYY-MM-DD, one UTC day of a survey\n"
+     "                            file); the map of changed cells goes to FILE.png\n"
      "      --report FILE         also a one-file HTML report of the changes\n"},
 };
 

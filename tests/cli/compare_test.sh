@@ -25,6 +25,29 @@ head -n 1 "$work/changes.html" | grep -q '^<!DOCTYPE html>$' && grep -q 'No sign
   ! grep -q "$work" "$work/changes.html" && xmllint --noout "$work/changes.html"
 check $? "the report is well-formed and names its inputs without their folders"
 
+# One UTC day of a survey file: the stream starts at midnight, so 25 hours are two days.
+"$cli" simulate --hours 25 --seed 5 --output "$work/two.nmea" && "$cli" replay --survey "$work/two.zsv" "$work/two.nmea"
+check $? "a survey file of two days"
+"$cli" compare "$work/two.zsv@2026-01-16" "$work/two.zsv@2026-01-17" --out "$work/days.csv" >/dev/null &&
+  [ "$(wc -l <"$work/days.csv")" = 361 ] &&
+  "$cli" compare "$work/two.zsv@2026-01-16" "$work/two.zsv@2026-01-16" --out "$work/itself.csv" >"$work/out.txt" &&
+  ! grep -q ',yes$' "$work/itself.csv" && grep -qx 'no significant change' "$work/out.txt"
+check $? "two days of one survey file compare; a day against itself finds nothing"
+cp "$work/two.zsv" "$work/at@home.zsv"
+"$cli" compare "$work/at@home.zsv" "$work/two.zsv" --out "$work/x.csv" >/dev/null
+check $? "a file whose name holds an @ is taken whole"
+rm -f "$work/x.csv" "$work/x.png"
+while IFS='|' read -r side message; do
+  "$cli" compare "$side" "$work/two.zsv" --out "$work/x.csv" 2>"$work/err.txt"
+  [ $? -eq 1 ] && grep -qF "$message" "$work/err.txt" && [ ! -e "$work/x.csv" ]
+  check $? "$side is refused: $message"
+done <<EOF2
+$work/two.zsv@2026-02-30|"2026-02-30" is no date (a UTC day is written YYYY-MM-DD)
+$work/two.zsv@yesterday|"yesterday" is no date
+$work/two.zsv@2026-01-20|holds no survey of 2026-01-20 (its days: 2026-01-16, 2026-01-17)
+$work/two.nmea@2026-01-16|only a survey file keeps its days apart
+EOF2
+
 head -c 1000 "$work/day.skl" >"$work/short.skl"
 printf 'SQLite format 3\0 and then nothing' >"$work/damaged.zsv"
 for side in "$work/missing.nmea" "$work/damaged.zsv"; do

@@ -56,7 +56,7 @@ grep -q '^satellites: GPS [0-9]*, GLONASS [0-9]*$' "$work/stats.txt" &&
   grep -q '^open_sky: [0-9.]* %$' "$work/stats.txt" && grep -q '^worst_sector: ' "$work/stats.txt" &&
   grep -q '^verdict: Open sky above' "$work/stats.txt"
 check $? "--stats prints satellites, signals, position, completeness, horizon, open sky, worst sector and verdict"
-[ "$(head -n 1 "$work/h.csv")" = "azimuth,horizon,status,reports,partial_to" ] && [ "$(wc -l <"$work/h.csv")" = 361 ]
+[ "$(head -n 1 "$work/h.csv")" = "azimuth,horizon,status,reports,partial_to,confidence" ] && [ "$(wc -l <"$work/h.csv")" = 361 ]
 check $? "--horizon FILE.csv writes the table"
 
 # Layer maps: every layer's tracked share and mean C/N0, and the obstruction map.

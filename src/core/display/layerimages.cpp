@@ -49,7 +49,8 @@ BgrImage drawobstruction(const SiteHorizon &horizon) {
     const HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
     if (point.status == HorizonStatus::unknown) continue;
     const bool estimated = point.status == HorizonStatus::estimated;
-    const double partialto = estimated && point.partialto ? *point.partialto : point.elevation;
+    const bool belowmask = point.status == HorizonStatus::belowmask;
+    const double partialto = (estimated || belowmask) && point.partialto ? *point.partialto : point.elevation;
     for (int e = 0; e < kElevationRows; ++e) {
       // A cell lies below a line when its centre does.
       Bgr colour = kOpenColour;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/horizon/horizonfiles.h"
+#include "core/horizon/signalhorizon.h"
+#include "core/signals/surveyassessment.h"
 
 namespace zenitrax {
 namespace {
@@ -19,6 +21,14 @@ namespace {
 // looked for within a few degrees of azimuth, as the satellites of two surveys
 // seldom cross the same cell, and the change must exceed what a step placed
 // one or two rows apart from noise gives.
+//
+// On the signal-aware evidence (survey files, logs) a cell is blocked where
+// every signal of its satellites was lost (or all bands weakened as at a
+// wall's edge) and open where some signal was kept; foliage, whose leaves
+// come and go, weakens signals without losing them all, so it moves neither
+// survey's hard horizon and makes no change. A side open down to its
+// receiver's mask has the mask as its horizon, a bound: an obstruction rising
+// above it is still found.
 constexpr int kNearColumns = 2;        // [deg] either side, for the rows between the horizons
 constexpr double kLeastChange = 5.0;   // [deg]
 constexpr int kLeastContradicting = 3; // rows
@@ -110,6 +120,18 @@ SurveyEvidence gridevidence(const SkyState &sky) {
   evidence.horizon = estimatehorizon(sky);
   const std::vector<double> votes = blockedvotes(sky, evidence.horizon.opensky);
   for (std::size_t cell = 0; cell < votes.size(); ++cell) evidence.cells[cell] = cellstateofvote(votes[cell]);
+  return evidence;
+}
+
+SurveyEvidence signalevidence(const SignalSurvey &settled) {
+  SurveyEvidence evidence; // every azimuth and cell unknown
+  if (settled.gsvsentences == 0 || assesssurvey(settled).kind == SurveyKind::moved) return evidence;
+  const SignalVotes votes = signalvotes(settled);
+  evidence.horizon = estimatesignalhorizon(settled, votes);
+  // The hard votes alone: a cell behind foliage keeps its signals, weakened,
+  // and so lies on the open side of the hard horizon.
+  for (std::size_t cell = 0; cell < evidence.cells.size(); ++cell)
+    evidence.cells[cell] = cellstateofvote(votes.hard.vote[cell]);
   return evidence;
 }
 

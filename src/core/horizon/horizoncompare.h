@@ -11,6 +11,7 @@
 #include "core/display/bgrimage.h"
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonsummary.h"
+#include "core/signals/signalsurvey.h"
 
 namespace zenitrax {
 
@@ -26,6 +27,10 @@ struct SurveyEvidence {
 CellState cellstateofvote(double vote);
 // The evidence of a survey from its two grids alone.
 SurveyEvidence gridevidence(const SkyState &sky);
+// The evidence of the signal-aware survey (settled: see settledsurvey):
+// every system and band, lost or tracked: the hard horizon, on which foliage
+// leaves no mark. Nothing is known anywhere when the antenna moved.
+SurveyEvidence signalevidence(const SignalSurvey &settled);
 
 struct AzimuthChange {
   std::optional<double> before; // [deg] the horizon; nothing where unknown

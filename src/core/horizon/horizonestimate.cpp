@@ -119,8 +119,23 @@ SiteHorizon estimatehorizon(const SkyState &sky) {
   CellVotes cells;
   cells.vote = std::move(blocked);
   for (int cell = 0; cell < kCellCount; ++cell) cells.reports[static_cast<std::size_t>(cell)] = sky.coveragearray[cell];
-  horizon.points = fitsteps(cells, {});
+  horizon.points = fitsteps(cells, {}, receivermask(sky));
   return horizon;
+}
+
+int receivermask(int lowestreported) {
+  // Reports from the lowest two rows make the sky there the horizon itself
+  // (the ground rule of fitsteps): a receiver that reports that low has no
+  // mask of its own that matters.
+  constexpr int kLeastMask = 3;
+  return lowestreported >= kLeastMask && lowestreported < kElevationRows ? lowestreported : 0;
+}
+
+int receivermask(const SkyState &sky) {
+  for (int e = 0; e < kElevationRows; ++e)
+    for (int a = 0; a < kAzimuthColumns; ++a)
+      if (sky.coveragearray[cellindex(e, a)] > 0) return receivermask(e);
+  return 0;
 }
 
 } // namespace zenitrax

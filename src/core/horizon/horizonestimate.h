@@ -15,7 +15,13 @@ enum class HorizonStatus {
   estimated,  // blocked cells seen just below an open one
   upperbound, // open from `elevation` up, nothing seen lower
   unknown,    // no open cell with enough reports in this direction
+  // Open down to the receiver's own elevation mask (`elevation`): the
+  // receiver reports nothing lower, so the horizon lies somewhere below it.
+  belowmask,
 };
+
+// How sure an estimate is, from the evidence behind it (see fitsteps).
+enum class HorizonConfidence { low, medium, high };
 
 struct HorizonPoint {
   // More members may follow with defaults: the constructor keeps the short
@@ -31,6 +37,8 @@ struct HorizonPoint {
   // [deg] above `elevation` the sky is only partly open (foliage: signals
   // weakened or often lost) up to here; nothing where none was found.
   std::optional<double> partialto;
+  // Nothing where the direction is unknown (below the receiver's mask too).
+  std::optional<HorizonConfidence> confidence;
 };
 
 struct SiteHorizon {
@@ -44,6 +52,13 @@ struct SiteHorizon {
 inline constexpr std::int32_t kTrustedReports = 5;
 
 SiteHorizon estimatehorizon(const SkyState &sky);
+
+// The receiver's own elevation mask [deg]: the lowest elevation at which the
+// survey ever saw a satellite reported, when that is high enough to matter
+// (a receiver that reports down to the ground has none: 0).
+int receivermask(int lowestreported);
+// The same from the coverage grid alone.
+int receivermask(const SkyState &sky);
 
 // Each cell's vote, cell order of the grids: 1 blocked, 0 open, between in
 // the band where the survey cannot tell; negative where the cell has too few

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace zenitrax {
@@ -13,25 +14,40 @@ const char *statusname(HorizonStatus status) {
   case HorizonStatus::estimated: return "estimated";
   case HorizonStatus::upperbound: return "upper-bound";
   case HorizonStatus::unknown: return "unknown";
+  case HorizonStatus::belowmask: return "unknown (receiver mask)";
   }
   return "unknown";
+}
+
+const char *confidencename(const std::optional<HorizonConfidence> &confidence) {
+  if (!confidence) return "";
+  switch (*confidence) {
+  case HorizonConfidence::high: return "high";
+  case HorizonConfidence::medium: return "medium";
+  case HorizonConfidence::low: return "low";
+  }
+  return "";
 }
 
 } // namespace
 
 std::string horizoncsv(const SiteHorizon &horizon) {
-  std::string out = "azimuth,horizon,status,reports,partial_to\n";
+  std::string out = "azimuth,horizon,status,reports,partial_to,confidence\n";
   for (int a = 0; a < kAzimuthColumns; ++a) {
     const HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
+    // Below the receiver's mask the horizon is unknown: no value, whatever bound the fill uses.
+    const bool known = point.status == HorizonStatus::estimated || point.status == HorizonStatus::upperbound;
     out += std::to_string(a);
     out += ',';
-    if (point.status != HorizonStatus::unknown) out += decimaltext(point.elevation, 1);
+    if (known) out += decimaltext(point.elevation, 1);
     out += ',';
     out += statusname(point.status);
     out += ',';
     out += std::to_string(point.reports);
     out += ',';
     if (point.status != HorizonStatus::unknown && point.partialto) out += decimaltext(*point.partialto, 1);
+    out += ',';
+    if (known) out += confidencename(point.confidence);
     out += '\n';
   }
   return out;
@@ -61,7 +77,8 @@ FilledHorizon fillhorizon(const SiteHorizon &horizon) {
       const double share = next == previous ? 0.0 : static_cast<double>(a - previous) / (next - previous);
       altitude = low + (high - low) * share;
     }
-    if (point.status == HorizonStatus::upperbound)
+    // Below the mask the sky may be open to the ground: the mask is a bound.
+    if (point.status == HorizonStatus::upperbound || point.status == HorizonStatus::belowmask)
       altitude = estimated.empty() ? point.elevation : std::min(altitude, point.elevation);
   }
   // Whatever an estimate said, a horizon lies between the ground and the zenith.

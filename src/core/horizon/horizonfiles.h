@@ -10,7 +10,8 @@
 
 namespace zenitrax {
 
-// "azimuth,horizon,status,reports" and one line per azimuth 0..359.
+// "azimuth,horizon,status,reports,partial_to,confidence" and one line per
+// azimuth 0..359.
 std::string horizoncsv(const SiteHorizon &horizon);
 
 // Every azimuth 0..359 with an altitude [deg]: the estimates as they are,

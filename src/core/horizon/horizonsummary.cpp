@@ -77,10 +77,13 @@ HorizonSummary summarisehorizon(const SiteHorizon &horizon) {
     const HorizonPoint &point = horizon.points[at(a)];
     if (point.status == HorizonStatus::estimated) ++summary.estimated;
     else if (point.status == HorizonStatus::upperbound) ++summary.upperbound;
-    else ++summary.unknown;
+    else if (point.status == HorizonStatus::belowmask) {
+      ++summary.belowmask;
+      summary.mask = static_cast<int>(point.elevation);
+    } else ++summary.unknown;
     open += 1.0 - std::sin(std::clamp(filled.altitude[at(a)], 0.0, 90.0) * kDeg);
   }
-  if (summary.estimated > 0) summary.openskyshare = open / kAzimuthColumns;
+  if (summary.estimated + summary.belowmask > 0) summary.openskyshare = open / kAzimuthColumns;
 
   // The general level: what at least half of the directions stay under.
   summary.generallevel = static_cast<int>(std::ceil(median(all) / 5.0 - 1e-9)) * 5;
@@ -102,7 +105,12 @@ HorizonSummary summarisehorizon(const SiteHorizon &horizon) {
       summary.worst = obstruction;
     }
   }
-  summary.unseen = runs([&](int a) { return horizon.points[at(a)].status != HorizonStatus::estimated; }, 0, 1);
+  summary.unseen = runs(
+      [&](int a) {
+        const HorizonStatus status = horizon.points[at(a)].status;
+        return status != HorizonStatus::estimated && status != HorizonStatus::belowmask;
+      },
+      0, 1);
   for (const AzimuthRange &range :
        runs([&](int a) { return horizon.points[at(a)].partialto.has_value(); }, kBridged, kNarrowest)) {
     Obstruction partial{range, 0.0};
@@ -133,7 +141,8 @@ HorizonSummary summarisehorizon(const SiteHorizon &horizon) {
 }
 
 std::string verdicttext(const HorizonSummary &summary) {
-  if (summary.estimated == 0) return "Not enough signal reports yet to tell where the sky is blocked.";
+  if (summary.estimated + summary.belowmask == 0)
+    return "Not enough signal reports yet to tell where the sky is blocked.";
   std::string text = "Open sky above " + std::to_string(summary.generallevel) + " degrees";
   if (summary.obstructions.empty()) {
     text += " all around";
@@ -154,6 +163,10 @@ std::string verdicttext(const HorizonSummary &summary) {
     }
   }
   text += ".";
+  if (summary.belowmask > 0)
+    text += " The receiver reports nothing below " + std::to_string(summary.mask) +
+            " degrees: " + std::to_string(summary.belowmask) +
+            " directions are open down to that mask, and how far below it is unknown.";
   // Runs of a degree or two between measured ones are named only by count.
   int unseen = 0, scattered = 0;
   std::string named;

@@ -37,6 +37,8 @@ struct HorizonSummary {
   int estimated = 0; // azimuths by status
   int upperbound = 0;
   int unknown = 0;
+  int belowmask = 0; // open down to the receiver's own mask
+  int mask = 0;      // [deg] that mask, where belowmask > 0
   // [0, 1] of the hemisphere above the horizon, unknown azimuths
   // interpolated as in the horizon list files; nothing while no azimuth is
   // estimated.

@@ -130,7 +130,7 @@ struct CellSignals {
 
 } // namespace
 
-SiteHorizon estimatesignalhorizon(const SignalSurvey &settled) {
+SignalVotes signalvotes(const SignalSurvey &settled) {
   std::vector<LayerProfile> profiles;
   for (const SignalLayer &layer : settled.layers) profiles.push_back(layerprofile(layer));
 
@@ -166,7 +166,8 @@ SiteHorizon estimatesignalhorizon(const SignalSurvey &settled) {
       }
   }
 
-  CellVotes hard, partial;
+  SignalVotes votes;
+  CellVotes &hard = votes.hard, &partial = votes.partial;
   for (int cell = 0; cell < kCellCount; ++cell) {
     const auto at = static_cast<std::size_t>(cell);
     const std::uint32_t inview = settled.combined.inview[at];
@@ -192,21 +193,33 @@ SiteHorizon estimatesignalhorizon(const SignalSurvey &settled) {
                                                   : 0.0;
     partial.vote[at] = std::max(ramp(deficit, kDeficitClear, kDeficitWeakened), ramp(loss, kLossClear, kLossWeakened));
   }
+  return votes;
+}
 
+SiteHorizon estimatesignalhorizon(const SignalSurvey &settled) {
+  return estimatesignalhorizon(settled, signalvotes(settled));
+}
+
+SiteHorizon estimatesignalhorizon(const SignalSurvey &settled, const SignalVotes &votes) {
+  const int mask = receivermask(settled.lowestelevation);
   SiteHorizon horizon;
-  horizon.points = fitsteps(hard, {});
+  horizon.points = fitsteps(votes.hard, {}, mask);
+  // Foliage is looked for above the hard horizon, or above the receiver's
+  // mask where the sky is open down to it.
   std::array<int, kAzimuthColumns> floor{};
   for (int a = 0; a < kAzimuthColumns; ++a) {
     const HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
     floor[static_cast<std::size_t>(a)] =
-        point.status == HorizonStatus::estimated ? std::clamp(static_cast<int>(std::ceil(point.elevation)), 0, 90) : 91;
+        point.status == HorizonStatus::estimated || point.status == HorizonStatus::belowmask
+            ? std::clamp(static_cast<int>(std::ceil(point.elevation)), 0, 90)
+            : 91;
   }
-  const std::array<HorizonPoint, kAzimuthColumns> weakened = fitsteps(partial, floor);
+  const std::array<HorizonPoint, kAzimuthColumns> weakened = fitsteps(votes.partial, floor);
   for (int a = 0; a < kAzimuthColumns; ++a) {
     HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
     const HorizonPoint &top = weakened[static_cast<std::size_t>(a)];
-    if (point.status == HorizonStatus::estimated && top.status == HorizonStatus::estimated &&
-        top.elevation >= point.elevation + kLeastPartial)
+    if ((point.status == HorizonStatus::estimated || point.status == HorizonStatus::belowmask) &&
+        top.status == HorizonStatus::estimated && top.elevation >= point.elevation + kLeastPartial)
       point.partialto = std::min(top.elevation, 90.0);
   }
   return horizon;

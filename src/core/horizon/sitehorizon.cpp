@@ -18,8 +18,9 @@ SiteHorizon sitehorizon(const SkyState &sky, const SignalSurvey *settled) {
 }
 
 bool hasestimate(const SiteHorizon &horizon) {
-  return std::any_of(horizon.points.begin(), horizon.points.end(),
-                     [](const HorizonPoint &point) { return point.status == HorizonStatus::estimated; });
+  return std::any_of(horizon.points.begin(), horizon.points.end(), [](const HorizonPoint &point) {
+    return point.status == HorizonStatus::estimated || point.status == HorizonStatus::belowmask;
+  });
 }
 
 } // namespace zenitrax

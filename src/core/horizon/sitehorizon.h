@@ -13,7 +13,8 @@ namespace zenitrax {
 // azimuth unknown when the antenna moved.
 SiteHorizon sitehorizon(const SkyState &sky, const SignalSurvey *settled);
 
-// Whether any azimuth has an estimate: a horizon without one is no horizon.
+// Whether any azimuth has an estimate (or is known to be open down to the
+// receiver's mask): a horizon without one is no horizon.
 bool hasestimate(const SiteHorizon &horizon);
 
 } // namespace zenitrax

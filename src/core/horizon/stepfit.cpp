@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <utility>
 
 namespace zenitrax {
@@ -75,7 +76,34 @@ struct Step {
   // Each side clearly what it claims to be, and few votes against the step
   // overall: a single pass whose signal comes and goes is no horizon.
   bool clear = false;
+  double disagreement = 1.0; // share of all votes against the step
 };
+
+// How sure an estimate is. Four kinds of evidence stand behind a step:
+// - the reports: a step on a few dozen reports can be one pass's noise;
+// - how cleanly the cells split into lost and tracked (or weakened and clear)
+//   on either side: the share of votes against the step, which is near 0 when
+//   every satellite behind the obstruction was lost and every one above it
+//   kept;
+// - the orbit holes: where no satellite ever passed, the step lies somewhere
+//   in the gap between the highest blocked and the lowest open row, and a
+//   column without passes of its own borrows its neighbours' (a wider window);
+// - the receiver's own mask: below it nothing is known at all, so a column
+//   open down to it has no estimate and no confidence (belowmask).
+// High needs all of them good, medium tolerates some of each; an upper bound
+// is always low: it says only where the sky is open.
+constexpr std::int64_t kHighReports = 500, kMediumReports = 100;
+constexpr int kHighGap = 1, kMediumGap = 3;       // rows between the two sides
+constexpr int kHighWindow = 1, kMediumWindow = 3; // [deg] half-width of the window used
+constexpr double kHighAgreement = 0.05, kMediumAgreement = 0.12;
+
+HorizonConfidence confidenceof(std::int64_t reports, double disagreement, int gap, int half) {
+  if (reports >= kHighReports && disagreement <= kHighAgreement && gap <= kHighGap && half <= kHighWindow)
+    return HorizonConfidence::high;
+  if (reports >= kMediumReports && disagreement <= kMediumAgreement && gap <= kMediumGap && half <= kMediumWindow)
+    return HorizonConfidence::medium;
+  return HorizonConfidence::low;
+}
 
 // Votes for (blocked, open) in rows from..to, inside the grid.
 std::pair<double, double> tally(const Votes &votes, int from, int to) {
@@ -113,40 +141,51 @@ Step fitstep(const Votes &votes) {
     clear = clear && blockedbelow >= kClearVotes && blockedbelow >= kSideMargin * openbelow;
   }
   const auto [blocked, open] = tally(votes, 0, kElevationRows - 1);
-  step.clear = clear && best <= kMaxDisagreement * (blocked + open);
+  step.disagreement = blocked + open > 0.0 ? best / (blocked + open) : 1.0;
+  step.clear = clear && step.disagreement <= kMaxDisagreement;
   return step;
 }
 
 } // namespace
 
 std::array<HorizonPoint, kAzimuthColumns> fitsteps(const CellVotes &cells,
-                                                   const std::array<int, kAzimuthColumns> &floor) {
+                                                   const std::array<int, kAzimuthColumns> &floor, int mask) {
   std::array<HorizonPoint, kAzimuthColumns> points{};
   const WeighedCells weighed = weigh(cells);
   for (int a = 0; a < kAzimuthColumns; ++a) {
     HorizonPoint &point = points[static_cast<std::size_t>(a)];
-    const int bottom = floor[static_cast<std::size_t>(a)];
+    // Nothing is ever reported below the receiver's mask: the lowest row that can be seen.
+    const int bottom = std::max(floor[static_cast<std::size_t>(a)], mask);
     // A bound from a wide window may rest on a neighbour's lower horizon, so
     // the narrowest window that finds open sky gives it.
     bool bounded = false;
     for (const int half : kWindows) {
-      const Votes votes = gathervotes(weighed, a, half, floor[static_cast<std::size_t>(a)]);
+      const Votes votes = gathervotes(weighed, a, half, bottom);
       if (!bounded) point.reports = votes.reports;
       if (votes.reports == 0) continue;
       const Step step = fitstep(votes);
       if (step.lowestopen < 0) continue;
       const bool ground = step.clear && step.highestblocked < 0 && step.lowestopen - bottom <= kGroundRows;
       const bool close = step.clear && step.highestblocked >= 0 && step.lowestopen - step.highestblocked - 1 <= kMaxGap;
+      if (ground && mask > 0 && bottom == mask) {
+        // Open down to what the receiver reports at all: no horizon at the mask.
+        point = {HorizonStatus::belowmask, static_cast<double>(mask), votes.reports};
+        break;
+      }
       if (ground || close) {
         const double elevation = ground ? std::max(static_cast<double>(bottom), step.lowestopen - 0.5)
                                         : 0.5 * (step.highestblocked + step.lowestopen);
         point = {HorizonStatus::estimated, elevation, votes.reports};
+        const int gap = ground ? step.lowestopen - bottom : step.lowestopen - step.highestblocked - 1;
+        point.confidence = confidenceof(votes.reports, step.disagreement, gap, half);
         break;
       }
       // Open from the lowest row up: the bound is the ground itself, not below it.
-      if (!bounded)
+      if (!bounded) {
         point = {HorizonStatus::upperbound, std::max(static_cast<double>(bottom), step.lowestopen - 0.5),
                  votes.reports};
+        point.confidence = HorizonConfidence::low;
+      }
       bounded = true;
     }
   }

@@ -20,8 +20,10 @@ struct CellVotes {
 
 // For each azimuth, the step in rows floor[a]..90 (votes below the floor are
 // not counted): estimated where the two sides meet closely, an upper bound
-// where only the side above is clear, unknown without any "above" cell.
+// where only the side above is clear, unknown without any "above" cell. With
+// a receiver mask [deg] > 0 (see receivermask), a column open down to it is
+// belowmask, not a horizon at the mask. Every estimate gets its confidence.
 std::array<HorizonPoint, kAzimuthColumns> fitsteps(const CellVotes &votes,
-                                                   const std::array<int, kAzimuthColumns> &floor);
+                                                   const std::array<int, kAzimuthColumns> &floor, int mask = 0);
 
 } // namespace zenitrax

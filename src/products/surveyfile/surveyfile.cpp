@@ -89,9 +89,28 @@ std::string checkmarks(sqlite::Database &db, const std::string &path, bool &empt
 SurveyFile::SurveyFile() = default;
 SurveyFile::~SurveyFile() = default;
 
-Result SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals, SurveyUse use) {
+Result SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+  readonly_ = false;
+  const Result opened = read(path, sky, signals);
+  if (opened.ok && existed_) {
+    stored_->coverage = sky.coveragearray;
+    stored_->snr = sky.SNRarray;
+    stored_->satlist = sky.satlist;
+    stored_->signals = signals;
+  }
+  return opened;
+}
+
+Result SurveyFile::openforreading(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+  // No copy of what was read to compare saves against: it is most of the
+  // time a read of a day's file takes.
+  const Result opened = read(path, sky, signals);
+  readonly_ = true;
+  return opened;
+}
+
+Result SurveyFile::read(const std::string &path, SkyState &sky, SignalSurvey &signals) {
   path_ = path;
-  use_ = use;
   db_.close();
   configured_ = false;
   existed_ = false;
@@ -108,9 +127,9 @@ Result SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &si
   // Opened for writing even to read: a save that was killed left a journal
   // that SQLite rolls back on opening, which needs write access.
   if (!db_.open(path, false)) return {false, "cannot open \"" + path + "\": " + db_.error()};
-  // Read straight from the file's pages instead of copying each into a cache
-  // of SQLite's own: the products of a survey file in a few tens of ms.
-  if (use == SurveyUse::read) (void)db_.exec("PRAGMA mmap_size = 1073741824");
+  // Read through a mapping, not a system call per page: a day's file is
+  // thousands of pages. Where mapping is not to be had SQLite reads as before.
+  (void)db_.exec("PRAGMA mmap_size = 268435456");
   bool empty = false;
   if (const std::string problem = checkmarks(db_, path, empty); !problem.empty()) {
     db_.close();
@@ -124,12 +143,6 @@ Result SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &si
   }
   existed_ = true;
   hasschema_ = true;
-  // Megabytes of layers: copied only when a save will compare against them.
-  if (use == SurveyUse::read) return {};
-  stored_->coverage = sky.coveragearray;
-  stored_->snr = sky.SNRarray;
-  stored_->satlist = sky.satlist;
-  stored_->signals = signals;
   return {};
 }
 
@@ -148,7 +161,7 @@ Result SurveyFile::create() {
 
 Result SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
   assert(stored_ != nullptr && "open before save");
-  assert(use_ == SurveyUse::continued && "a file opened to be read is not saved");
+  if (readonly_) return {false, "\"" + path_ + "\" was opened only to read"};
   if (const Result ready = create(); !ready.ok) return ready;
   rowswritten_ = 0;
   // IMMEDIATE: the write lock now, so the check of the save count below and
@@ -367,7 +380,7 @@ Result SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals
 
 Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {
   SurveyFile file;
-  const Result opened = file.open(path, sky, signals, SurveyUse::read);
+  const Result opened = file.openforreading(path, sky, signals);
   if (!opened.ok) return opened;
   if (!file.existed()) {
     struct stat info {};

@@ -27,12 +27,6 @@ struct LayerSlot {
   auto operator<=>(const LayerSlot &) const = default;
 };
 
-// What a survey file is opened for.
-enum class SurveyUse {
-  continued, // read, continued and saved back
-  read,      // only read: save() is not called
-};
-
 class SurveyFile {
 public:
   SurveyFile();
@@ -43,9 +37,11 @@ public:
   // Opens the survey file at path for a run that continues it: an existing
   // one is read into sky and signals (both as a new survey has them); a
   // missing one is made at the first save. A file that is no survey file, of
-  // a newer format or damaged is refused and left as it is. Only read, it
-  // keeps no copy of what it read to compare a save against.
-  Result open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey, SurveyUse use = SurveyUse::continued);
+  // a newer format or damaged is refused and left as it is.
+  Result open(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
+
+  // Opens it only to read the survey into sky and signals: a save is refused.
+  Result openforreading(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
 
   // Stores the survey, writing only what differs from the file. Refused, and
   // the file left as it is, when another program saved to it since.
@@ -60,6 +56,7 @@ public:
   struct Stored; // what the file holds, to compare a save against
 
 private:
+  Result read(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
   Result create();
   Result writechanges(const SkyState &sky, const SignalSurvey &signalsurvey);
 
@@ -68,7 +65,7 @@ private:
   bool existed_ = false;    // the file held a survey when opened
   bool hasschema_ = false;  // the file has our tables
   bool configured_ = false; // journal and sync set on the connection
-  SurveyUse use_ = SurveyUse::continued;
+  bool readonly_ = false;   // opened by openforreading
   std::int64_t saves_ = 0;
   std::unique_ptr<Stored> stored_;
   std::map<LayerSlot, std::int64_t> layerids_;

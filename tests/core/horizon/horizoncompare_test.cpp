@@ -8,6 +8,8 @@
 
 #include "core/horizon/horizoncompare.h"
 #include "core/nmea/framing.h"
+#include "core/signals/signalreading.h"
+#include "core/signals/signalsinks.h"
 #include "core/simulation/receiversim.h"
 #include "support/sentencetext.h"
 
@@ -126,7 +128,7 @@ struct Wall {
 };
 
 std::string behindwall(const std::string &line, const Wall &wall) {
-  if (line.size() < 7 || line[0] != '$' || line.compare(3, 3, "GSV") != 0) return line;
+  if (wall.to < wall.from || line.size() < 7 || line[0] != '$' || line.compare(3, 3, "GSV") != 0) return line;
   const std::size_t star = line.find('*');
   if (star == std::string::npos) return line;
   std::vector<std::string> fields;
@@ -148,17 +150,29 @@ std::string behindwall(const std::string &line, const Wall &wall) {
   return testsupport::sentence(rebuilt, "");
 }
 
-// Hours from..to of the simulated stream of that site and seed: another
-// stretch of time is another sky of satellites.
-std::unique_ptr<SkyState> survey(SimulatedSite site, std::uint64_t seed, double from, double to, const Wall &wall) {
-  auto sky = std::make_unique<SkyState>();
-  ReceiverSimulator simulator({to, seed, site});
-  SentenceStream stream;
+// Hours from..to of the simulated stream of that site, seed and receiver:
+// another stretch of time is another sky of satellites. The signal-aware
+// survey comes settled.
+struct Surveyed {
+  std::unique_ptr<SkyState> sky = std::make_unique<SkyState>();
+  std::unique_ptr<SignalSurvey> signals = std::make_unique<SignalSurvey>();
+};
+Surveyed surveyboth(SimulatedSite site, std::uint64_t seed, double from, double to, const Wall &wall,
+                    SimulatedReceiver receiver) {
+  Surveyed surveyed;
+  SkyState *const sky = surveyed.sky.get();
+  SurveySink sink(*surveyed.signals);
+  ReceiverSimulator simulator({to, seed, site, receiver});
+  SentenceStream stream(nullptr, sink);
   std::string burst, edited;
   for (long long second = 0; !simulator.done(); ++second) {
     burst.clear();
     simulator.nextsecond(burst);
     if (second < static_cast<long long>(from * 3600.0)) continue;
+    if (wall.to < wall.from) {
+      stream.tick(*sky, burst);
+      continue;
+    }
     edited.clear();
     std::istringstream lines(burst);
     for (std::string line; std::getline(lines, line);) {
@@ -168,7 +182,12 @@ std::unique_ptr<SkyState> survey(SimulatedSite site, std::uint64_t seed, double 
     stream.tick(*sky, edited);
   }
   stream.finish(*sky);
-  return sky;
+  closeepoch(*surveyed.signals);
+  return surveyed;
+}
+
+std::unique_ptr<SkyState> survey(SimulatedSite site, std::uint64_t seed, double from, double to, const Wall &wall) {
+  return surveyboth(site, seed, from, to, wall, SimulatedReceiver::single).sky;
 }
 
 struct PairScore {
@@ -227,6 +246,43 @@ TEST(HorizonCompare, SimulatedPairsFindTheWallThatCameOrWent) {
     // The same survey against itself: nothing.
     const SurveyEvidence evidence = gridevidence(*after);
     EXPECT_TRUE(comparesurveys(evidence, evidence).sectors.empty());
+  }
+}
+
+// The same on the signal-aware evidence of a four-system dual-band receiver,
+// at sites with trees: foliage weakens signals on both days, and only the
+// wall that came or went is a change.
+TEST(HorizonCompare, SignalAwarePairsFindTheWallAndNotTheTrees) {
+  const struct {
+    const char *name;
+    SimulatedSite site;
+    Wall wall;
+    bool added;
+  } pairs[] = {
+      {"garden, a wall put up by the oak", SimulatedSite::garden, {190, 215, 50}, true},
+      {"clearing, a shed taken down", SimulatedSite::clearing, {20, 40, 35}, false},
+  };
+  for (const auto &pair : pairs) {
+    SCOPED_TRACE(pair.name);
+    const Wall none;
+    // Half a day each: a dual-band stream is four times the reports.
+    const Surveyed before = surveyboth(pair.site, 1, 0.0, 12.0, pair.added ? none : pair.wall, SimulatedReceiver::dual);
+    const Surveyed after = surveyboth(pair.site, 2, 12.0, 24.0, pair.added ? pair.wall : none, SimulatedReceiver::dual);
+    const SurveyComparison comparison = comparesurveys(signalevidence(*before.signals), signalevidence(*after.signals));
+    const PairScore result = score(comparison, pair.wall);
+    std::printf("%s: sector found %d-%d (wall %d-%d), %d sectors, %d of %d other azimuths significant\n", pair.name,
+                result.foundfrom, result.foundto, pair.wall.from, pair.wall.to, result.sectors, result.falsealarms,
+                result.outside);
+    for (const ChangedSector &sector : comparison.sectors) std::printf("  %s\n", sectorwords(sector).c_str());
+    ASSERT_GE(result.foundfrom, 0) << "no sector found at the wall";
+    EXPECT_LE(std::abs(result.foundfrom - pair.wall.from), 2);
+    EXPECT_LE(std::abs(result.foundto - pair.wall.to), 2);
+    EXPECT_LE(result.falsealarms, result.outside / 20);
+
+    const SurveyEvidence evidence = signalevidence(*after.signals);
+    const SurveyComparison itself = comparesurveys(evidence, evidence);
+    EXPECT_TRUE(itself.sectors.empty());
+    EXPECT_EQ(changescsv(itself).find(",yes"), std::string::npos);
   }
 }
 

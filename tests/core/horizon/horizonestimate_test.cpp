@@ -114,14 +114,23 @@ TEST(HorizonEstimate, SaysWhatItCannotTell) {
   };
   const Case cases[] = {
       {"empty survey", [](SkyState &) {}, HorizonStatus::unknown, 0.0},
-      // Nothing seen below 20 degrees, open from there: the horizon is
-      // somewhere below, so 19.5 is only a bound.
-      {"no low reports",
+      // Nothing seen below 20 degrees here, though lower elsewhere, open from
+      // there: the horizon is somewhere below, so 19.5 is only a bound.
+      {"no low reports here",
+       [](SkyState &sky) {
+         openskyabove(sky, [](int) { return 0; });
+         for (int e = 0; e < 20; ++e)
+           for (int a = 90; a <= 110; ++a) sky.coveragearray[cellindex(e, a)] = sky.SNRarray[cellindex(e, a)] = 0;
+       },
+       HorizonStatus::upperbound, 19.5},
+      // Nothing seen below 20 degrees anywhere: that is the receiver's own
+      // mask, and the sky below it unknown, never blocked.
+      {"nothing reported below a receiver mask",
        [](SkyState &sky) {
          openskyabove(
              sky, [](int) { return 0; }, 20, 20);
        },
-       HorizonStatus::upperbound, 19.5},
+       HorizonStatus::belowmask, 20.0},
       {"open down to the ground", [](SkyState &sky) { openskyabove(sky, [](int) { return 0; }); },
        HorizonStatus::estimated, 0.0},
       {"blocked wherever seen",

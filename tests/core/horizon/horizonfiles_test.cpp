@@ -30,7 +30,14 @@ SiteHorizon examplehorizon() {
     else if (a >= 100 && a < 200)
       point = {HorizonStatus::estimated, 30.0, 900, a < 150 ? std::optional(41.34) : std::nullopt};
     else if (a >= 200 && a < 220) point = {HorizonStatus::upperbound, 12.0, 55};
+    else if (a >= 300 && a < 330)
+      point = {HorizonStatus::belowmask, 10.0, 70, a < 310 ? std::optional(18.0) : std::nullopt};
     else point = {HorizonStatus::unknown, 0.0, a % 3};
+    if (point.status == HorizonStatus::estimated)
+      point.confidence = a < 60    ? HorizonConfidence::high
+                         : a < 150 ? HorizonConfidence::medium
+                                   : HorizonConfidence::low;
+    else if (point.status == HorizonStatus::upperbound) point.confidence = HorizonConfidence::low;
   }
   return horizon;
 }
@@ -67,15 +74,16 @@ TEST(HorizonFiles, CsvHasOneLinePerAzimuthAsItWasEstimated) {
   const SiteHorizon horizon = examplehorizon();
   const std::vector<std::string> lines = splitlines(horizoncsv(horizon));
   ASSERT_EQ(lines.size(), 361u);
-  EXPECT_EQ(lines[0], "azimuth,horizon,status,reports,partial_to");
-  const char *names[] = {"estimated", "upper-bound", "unknown"};
+  EXPECT_EQ(lines[0], "azimuth,horizon,status,reports,partial_to,confidence");
+  const char *names[] = {"estimated", "upper-bound", "unknown", "unknown (receiver mask)"};
   for (int a = 0; a < kAzimuthColumns; ++a) {
     SCOPED_TRACE(lines[static_cast<std::size_t>(a + 1)]);
     const std::vector<std::string> fields = splitfields(lines[static_cast<std::size_t>(a + 1)], ',');
-    ASSERT_EQ(fields.size(), 5u);
+    ASSERT_EQ(fields.size(), 6u);
     const HorizonPoint &point = horizon.points[static_cast<std::size_t>(a)];
     EXPECT_EQ(number(fields[0]), a);
-    if (point.status == HorizonStatus::unknown) {
+    // Below the receiver's mask the horizon is unknown: no value, no confidence.
+    if (point.status == HorizonStatus::unknown || point.status == HorizonStatus::belowmask) {
       EXPECT_EQ(fields[1], "");
     } else {
       // One decimal, always.
@@ -85,7 +93,9 @@ TEST(HorizonFiles, CsvHasOneLinePerAzimuthAsItWasEstimated) {
     }
     EXPECT_EQ(fields[2], names[static_cast<int>(point.status)]);
     EXPECT_EQ(number(fields[3]), point.reports);
-    EXPECT_EQ(fields[4], point.partialto ? "41.3" : "");
+    EXPECT_EQ(fields[4], !point.partialto ? "" : a < 300 ? "41.3" : "18.0");
+    const char *confidence = a < 20 || a >= 220 ? "" : a < 60 ? "high" : a < 150 ? "medium" : "low";
+    EXPECT_EQ(fields[5], confidence);
   }
 }
 
