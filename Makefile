@@ -78,7 +78,7 @@ run: build
 	  $(APP) --demo --survey-dir out; \
 	else \
 	  echo "no display: surveying the simulated receiver in the window offscreen for 40 s"; \
-	  $(APP) -platform offscreen --demo --survey-dir out --quit-after 40 --interpolate --screenshot out/window.png && \
+	  $(APP) -platform offscreen --demo --survey-dir out --quit-after 40 --no-autosave --interpolate --screenshot out/window.png && \
 	  echo "written to out/: window.png"; \
 	fi
 

@@ -15,7 +15,7 @@ trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev
 best=""
 for _ in 1 2 3 4 5; do
   start=$(date +%s%N)
-  "$app" --quit-after 0 --screenshot "$work/first.png" > /dev/null 2>&1
+  "$app" --quit-after 0 --no-autosave --screenshot "$work/first.png" > /dev/null 2>&1
   took=$(( ($(date +%s%N) - start) / 1000000 ))
   if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
 done
@@ -24,7 +24,7 @@ echo "start-up to first frame (whole run, best of 5): ${best} ms"
 "$cli" simulate --pty --baud 4800 > "$work/pty" &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/pty" ] && break; sleep 0.1; done
-"$app" --com "1=$(head -n1 "$work/pty")" > /dev/null 2>&1 &
+"$app" --no-autosave --com "1=$(head -n1 "$work/pty")" > /dev/null 2>&1 &
 app_pid=$!
 pids+=($app_pid)
 sleep 3 # past start-up

@@ -82,8 +82,8 @@ void SiteMenu::savehorizon1Click() {
   const HorizonTarget target =
       horizontarget(SiteDialog1->selectedFiles().value(0).toStdString(), horizonformats()[filter].format);
   const HorizonSite site = surveysite(*sources_.sky);
-  if (const std::string refusal = horizonrefusal(target.format, site); !refusal.empty()) {
-    showerror(QString::fromStdString(refusal));
+  if (const Result usable = checkhorizonsite(target.format, site); !usable.ok) {
+    showerror(QString::fromStdString(usable.message));
     return;
   }
   const Result written = writehorizon(estimatehorizon(*sources_.sky), target.path, target.format, site);

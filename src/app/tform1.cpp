@@ -1,54 +1,49 @@
+// The main window's form: its controls, menu and pictures built at start,
+// the handlers of its own events (redraw, interpolation, boxes, pointer)
+// and its close. Ports and timers, and the commands with their dialogs,
+// are in tform1ports.cpp and tform1commands.cpp.
+
 #include "app/tform1.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
 
-#include "app/aboutbox.h"
+#include "app/autosavefile.h"
 #include "app/formlayout.h"
 #include "app/imagewidget.h"
 #include "app/sitemenu.h"
 #include "app/skydrawing.h"
-#include "core/display/bmpfile.h"
 #include "core/display/readouts.h"
 #include "core/display/skyview.h"
 #include "core/interpolation/completeskyline.h"
 #include "core/io/brokenpipe.h"
-#include "core/sky/resumefile.h"
-#include "serial/portaccess.h"
-#include "serial/sourceaddress.h"
 
 namespace zenitrax::app {
 namespace {
 
-// The shared save dialog's four filters, in the order the commands select them.
-const QStringList kSaveFilters{"Bitmap Images (*.bmp)", "skyline files (*.skl)", "Text Files (*.TXT *.txt)",
-                               "all files (*)"};
-const QStringList kOpenFilters{"skyline files (*.skl)"};
 // A new bitmap of the toolkit is white until something draws on it.
 constexpr Bgr kNewBitmap = grey(255);
 
 QString fromlatin1(const std::string &text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
-QString chosenfile(const QFileDialog *dialog) { return dialog->selectedFiles().value(0); }
 
 } // namespace
 
@@ -56,7 +51,9 @@ TForm1::TForm1(const WindowSettings &settings, QWidget *parent)
     : QMainWindow(parent), settings_(settings), sky_(std::make_unique<SkyState>()),
       signals_(std::make_unique<SignalSurvey>()), signalsink_(*signals_), stream_(&log_, signalsink_),
       driver_(*sky_, stream_), porttable_(serial::PortTable::discover(settings.commap, settings.devroot)),
-      port_(comm_, [this](int number) { return porttable_.path(number); }), images_(std::make_unique<SkyImages>()) {
+      receiver_(
+          comm_, [this](int number) { return porttable_.path(number); }, connectionoptions()),
+      images_(std::make_unique<SkyImages>()) {
   // A log that is a pipe whose reader went away is a write error, told once;
   // the default would end the window without its close-time save.
   (void)ignorebrokenpipes();
@@ -77,9 +74,11 @@ void TForm1::FormCreate() {
   createtimers();
   createdialogs();
 
-  ComboBox1->setCurrentIndex(0); // from code: not a pick, so no port change runs
-  port_.portopen = false;
+  // COM 1, or the port picked at the last start; from code: not a pick, so no port change runs.
+  ComboBox1->setCurrentIndex(settings_.port - 1);
+  receiver_.setspeed(settings_.speed);
   openstartport();
+  openautosave();
 
   // The grids start at zero with the state; so do the skyline values.
   images_->coverage = BgrImage(kSkyImageWidth, kSkyImageHeight, kNewBitmap);
@@ -219,12 +218,17 @@ void TForm1::createmenu() {
   };
   QMenu *file = bar->addMenu("File");
   file->setObjectName("File1");
-  item(file, "savecoveragearray1", "save for resume", &TForm1::saveforresume);
-  item(file, "saveSNRarray1", "load to resume", &TForm1::loadtoresume);
-  item(file, "savecoverageimage1", "save coverage image", &TForm1::savecoverageimage1Click);
-  item(file, "saveskylineimage1", "save skyline image", &TForm1::saveskylineimage1Click);
-  item(file, "saveinterpolated1", "save interpolated image", &TForm1::saveinterpolated1Click);
-  item(file, "close1", "close", &TForm1::close1Click);
+  // Keys beside the captions, which stay as they are; "reset log" gets none:
+  // it empties the grids.
+  item(file, "savecoveragearray1", "save for resume", &TForm1::saveforresume)->setShortcut(QKeySequence("Ctrl+S"));
+  item(file, "saveSNRarray1", "load to resume", &TForm1::loadtoresume)->setShortcut(QKeySequence("Ctrl+O"));
+  item(file, "savecoverageimage1", "save coverage image", &TForm1::savecoverageimage1Click)
+      ->setShortcut(QKeySequence("Ctrl+1"));
+  item(file, "saveskylineimage1", "save skyline image", &TForm1::saveskylineimage1Click)
+      ->setShortcut(QKeySequence("Ctrl+2"));
+  item(file, "saveinterpolated1", "save interpolated image", &TForm1::saveinterpolated1Click)
+      ->setShortcut(QKeySequence("Ctrl+3"));
+  item(file, "close1", "close", &TForm1::close1Click)->setShortcut(QKeySequence("Ctrl+Q"));
   QMenu *action = bar->addMenu("Action");
   action->setObjectName("Action1");
   item(action, "resetlog1", "reset log", &TForm1::resetlog1Click);
@@ -232,101 +236,35 @@ void TForm1::createmenu() {
   interpolateevery10min1->setObjectName("interpolateevery10min1");
   interpolateevery10min1->setCheckable(true);
   interpolateevery10min1->setChecked(false);
+  interpolateevery10min1->setShortcut(QKeySequence("Ctrl+T"));
+  receiveraddress1 = item(action, "receiveraddress1", "receiver address...", &TForm1::receiveraddress1Click);
+  receiveraddress1->setShortcut(QKeySequence("Ctrl+L"));
+  // The line's speed, last in the menu: the rates, then "detect".
+  portspeed1 = action->addMenu("port speed");
+  portspeed1->setObjectName("portspeed1");
+  auto *speeds = new QActionGroup(portspeed1);
+  for (const std::uint32_t rate : serial::kStandardRates) {
+    QAction *speed = portspeed1->addAction(QString::number(rate));
+    speed->setObjectName(QString("baud%1").arg(rate));
+    speed->setCheckable(true);
+    speeds->addAction(speed);
+    connect(speed, &QAction::triggered, this, [this, rate] { portspeedClick({rate, false}); });
+    speedactions_[rate] = speed;
+  }
+  portspeed1->addSeparator();
+  detectspeed1 = portspeed1->addAction("detect");
+  detectspeed1->setObjectName("detectspeed1");
+  detectspeed1->setCheckable(true);
+  speeds->addAction(detectspeed1);
+  connect(detectspeed1, &QAction::triggered, this, [this] { portspeedClick({receiver_.speed().baud, true}); });
+  speedactions_[serial::kDefaultBaud]->setChecked(true);
   QMenu *about = bar->addMenu("About");
   about->setObjectName("About1");
-  item(about, "About2", "About", &TForm1::About2Click);
+  item(about, "About2", "About", &TForm1::About2Click)->setShortcut(QKeySequence("F1"));
   sitemenu = new SiteMenu(
       this, *sky_, *signals_, tracker_, [this](const char *name) { return proposedfile(name); },
       [this] { Edit1->setText(QString::number(sky_->lowestSNR)); });
   sitemenu->addto(bar, about->menuAction());
-}
-
-void TForm1::createtimers() {
-  const auto timer = [this](const char *name, int interval) {
-    auto *t = new QTimer(this);
-    t->setObjectName(name);
-    t->setInterval(interval);
-    return t;
-  };
-  Timer1 = timer("Timer1", static_cast<int>(PollDriver::kInterval.count()));
-  Timer1->setTimerType(Qt::PreciseTimer);
-  Timer2 = timer("Timer2", 1000);
-  Timer3 = timer("Timer3", 600000);
-  reopentimer = timer("reopentimer", 5000);
-  autosavetimer = timer("autosavetimer", settings_.autosaveminutes * 60000);
-  connect(Timer1, &QTimer::timeout, this, &TForm1::pollcom);
-  connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-  connect(Timer3, &QTimer::timeout, this, [this] { runinterpolation(false); });
-  connect(reopentimer, &QTimer::timeout, this, &TForm1::retrylostport);
-  connect(autosavetimer, &QTimer::timeout, this, &TForm1::autosave);
-  connect(interpolateevery10min1, &QAction::toggled, this, [this](bool on) {
-    if (on) Timer3->start();
-    else Timer3->stop();
-  });
-  Timer2->start(); // "draw images" starts checked
-  if (!settings_.autosave.empty()) autosavetimer->start();
-}
-
-void TForm1::createdialogs() {
-  SaveDialog1 = new QFileDialog(this);
-  SaveDialog1->setObjectName("SaveDialog1");
-  // The same dialog on every desktop, and one whose settings stay between uses.
-  SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setNameFilters(kSaveFilters);
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setObjectName("OpenDialog1");
-  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog1->setNameFilters(kOpenFilters);
-}
-
-void TForm1::openstartport() {
-  if (openselectedport()) Timer1->start();
-  describeports();
-}
-
-bool TForm1::openselectedport() {
-  const std::string &path = porttable_.path(port_.comport);
-  if (!serial::isnetworkaddress(path)) return port_.openselected();
-  // A network address behind the number: no line settings, the same poll.
-  const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(path);
-  if (!address.ok) {
-    sourceproblem_ = address.message;
-    return false;
-  }
-  network_ = std::make_unique<serial::NetworkSource>(address.value);
-  const Result opened = network_->open();
-  if (opened.ok) return true;
-  network_.reset();
-  sourceproblem_ = opened.message;
-  return false;
-}
-
-serial::ByteSource *TForm1::openednetwork() const { return network_.get(); }
-
-void TForm1::pollcom() {
-  driver_.processing = CheckBox3->isChecked();
-  const std::uint32_t count = network_ ? driver_.pollcom(*network_) : driver_.pollcom(port_);
-  setcaption(Label1, std::to_string(count));
-  if (sky_->positionoutofrange && caption(Label7).isEmpty()) setcaption(Label7, std::string(kPositionOutOfRange));
-  observe(tracker_, *signals_);
-  const bool lost = network_ ? network_->lost() : port_.portlost();
-  if (lost && !portlostreported_) reportlostport();
-  flushlog();
-}
-
-void TForm1::flushlog() {
-  // The log reaches the file about once a second, so a power cut costs at
-  // most that much of it; a failure (a full disk) is told when it happens.
-  if (!logging || !logflushclock_.hasExpired(1000)) return;
-  logflushclock_.start();
-  if (!log_.flush() && !logfailurereported_) {
-    logfailurereported_ = true;
-    notice(QString::fromStdString(log_.error()) + "\nThe survey goes on; the log stops here.");
-  }
 }
 
 void TForm1::Timer2Timer() {
@@ -377,113 +315,12 @@ void TForm1::runinterpolation(bool askedbyuser) {
   interpolating_ = false;
 }
 
-void TForm1::CheckBox1Click(bool checked) {
-  if (checked) {
-    SaveDialog1->selectFile(proposedfile("nmealog.txt"));
-    if (SaveDialog1->exec() == QDialog::Accepted) {
-      const QString path = chosenfile(SaveDialog1);
-      // A FIFO that nobody reads is refused at once: the window must not stop.
-      if (const Result created = log_.create(path.toStdString(), false); !created.ok) {
-        logging = false;
-        CheckBox1->setChecked(false);
-        showerror(QString::fromStdString(created.message));
-        return;
-      }
-      logging = true;
-      logfailurereported_ = false;
-      logflushclock_.start();
-    } else {
-      logging = false;
-      CheckBox1->setChecked(false); // runs this handler again, which finds nothing to do
-    }
-  } else if (logging) {
-    logging = false;
-    if (const Result closed = log_.close(); !closed.ok) showerror(QString::fromStdString(closed.message));
-  }
-}
-
 void TForm1::CheckBox2Click(bool checked) {
   if (checked) Timer2->start();
   else Timer2->stop();
 }
 
 void TForm1::Edit1Change(const QString &text) { (void)applylowestsnrentry(*sky_, text.toStdString()); }
-
-void TForm1::ComboBox1Change(int index) {
-  Timer1->stop();
-  reopentimer->stop();
-  portlostreported_ = false;
-  sourceproblem_.clear();
-  if (network_) {
-    network_->close();
-    network_.reset();
-  }
-  if (serial::isnetworkaddress(porttable_.path(index + 1))) {
-    // The port logic's own steps, with a network source in place of its open.
-    port_.portopen = false;
-    port_.comport = static_cast<std::uint8_t>(index + 1);
-    if (port_.portisopen()) port_.closecom();
-    if (openselectedport()) Timer1->start();
-  } else if (port_.ComboBox1Change(index)) {
-    Timer1->start();
-  }
-  describeports();
-}
-
-void TForm1::saveforresume() {
-  Timer1->stop(); // no sentence changes the grids while they are written
-  SaveDialog1->setDefaultSuffix("skl");
-  SaveDialog1->selectNameFilter(kSaveFilters[1]);
-  SaveDialog1->selectFile(proposedfile("save.skl"));
-  if (SaveDialog1->exec() == QDialog::Accepted) {
-    const Result saved = zenitrax::saveforresume(*sky_, chosenfile(SaveDialog1).toStdString());
-    if (!saved.ok) showerror(QString::fromStdString(saved.message));
-  }
-  // On again whatever the source (a port, gpsd, TCP); with none, its ticks read nothing.
-  Timer1->start();
-}
-
-void TForm1::loadtoresume() {
-  OpenDialog1->setDefaultSuffix("skl");
-  OpenDialog1->selectFile(proposedfile("save.skl"));
-  if (OpenDialog1->exec() != QDialog::Accepted) return;
-  const LoadResult loaded = zenitrax::loadtoresume(*sky_, chosenfile(OpenDialog1).toStdString());
-  switch (loaded.outcome) {
-  case LoadOutcome::loaded: Edit1->setText(QString::number(sky_->lowestSNR)); break;
-  case LoadOutcome::wrongsize: // no resume file: nothing changes, nothing is said
-    break;
-  case LoadOutcome::unreadable: showerror(QString::fromStdString(loaded.message)); break;
-  }
-}
-
-void TForm1::exportimage(const BgrImage &image, const char *proposedname) {
-  SaveDialog1->setDefaultSuffix("bmp");
-  SaveDialog1->selectNameFilter(kSaveFilters[0]);
-  SaveDialog1->selectFile(proposedfile(proposedname));
-  if (SaveDialog1->exec() != QDialog::Accepted) return;
-  // The picture as it is when the user confirms: ticks ran while the dialog was open.
-  const Result written = writebmp(image, chosenfile(SaveDialog1).toStdString());
-  if (!written.ok) showerror(QString::fromStdString(written.message));
-}
-
-void TForm1::savecoverageimage1Click() { exportimage(images_->coverage, "coverage.bmp"); }
-void TForm1::saveskylineimage1Click() { exportimage(images_->skyline, "skyline.bmp"); }
-void TForm1::saveinterpolated1Click() { exportimage(interp_, "interpolate.bmp"); }
-
-void TForm1::close1Click() { close(); }
-
-void TForm1::resetlog1Click() { resetlog(*sky_); }
-
-void TForm1::About2Click() {
-  if (AboutBox == nullptr) return;
-  if (!AboutBox->isVisible()) {
-    const QRect screen = AboutBox->screen()->availableGeometry();
-    AboutBox->move(screen.center() - QPoint(AboutBox->width() / 2, AboutBox->height() / 2));
-  }
-  AboutBox->show();
-  AboutBox->raise();
-  AboutBox->activateWindow();
-}
 
 void TForm1::ImagecoverageMouseMove(QPoint position) {
   setcaption(Label4, coveragereadout(*sky_, position.x(), position.y()));
@@ -522,9 +359,7 @@ void TForm1::FormClose() {
   Timer3->stop();
   reopentimer->stop();
   sitemenu->closeview();
-  port_.portopen = false;
-  if (port_.portisopen()) port_.closecom();
-  if (network_) network_->close();
+  receiver_.close();
   // Everything logged so far reaches the file; then the survey, when asked for.
   if (logging) {
     logging = false;
@@ -532,27 +367,12 @@ void TForm1::FormClose() {
     CheckBox1->setChecked(false);
     if (const Result closed = log_.close(); !closed.ok) {
       std::fprintf(stderr, "zenitrax: %s\n", closed.message.c_str());
-      showerror(QString::fromStdString(closed.message));
+      closeerror(closed.message);
     }
   }
-  if (!settings_.autosave.empty()) {
-    autosavetimer->stop();
-    const Result saved = zenitrax::saveforresume(*sky_, settings_.autosave);
-    if (!saved.ok) {
-      std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());
-      showerror(QString::fromStdString(saved.message));
-    }
-  }
-}
-
-QString TForm1::proposedfile(const char *name) const {
-  return QDir(QString::fromStdString(settings_.surveydir)).absoluteFilePath(QString::fromLatin1(name));
-}
-
-void TForm1::showerror(const QString &text) {
-  QMessageBox box(QMessageBox::Warning, "Zenitrax", text, QMessageBox::Ok, this);
-  box.setObjectName("errorbox");
-  box.exec();
+  autosavetimer->stop();
+  if (continuebox != nullptr) continuebox->hide();
+  if (autosave_ && !saveautosave()) closeerror(lastautosaveerror_);
 }
 
 void TForm1::setcaption(QLabel *label, const std::string &text) {
@@ -565,98 +385,19 @@ void TForm1::setcaption(QLabel *label, const std::string &text) {
   label->adjustSize();
 }
 
-void TForm1::describeports() {
-  for (int number = 1; number <= serial::kPortCount; ++number) {
-    const std::string &path = porttable_.path(number);
-    const std::string text = serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path);
-    ComboBox1->setItemData(number - 1, QString::fromStdString(text), Qt::ToolTipRole);
-  }
-  const int number = port_.comport;
-  const std::string &path = porttable_.path(number);
-  QString state;
-  std::string refusal;
-  if (portlostreported_) {
-    state = "stopped answering; trying again every 5 seconds";
-  } else if (network_ && network_->isopen()) {
-    state = "connected";
-  } else if (port_.portopen && port_.comhandle != serial::kInvalidHandle) {
-    state = "open, 4800 baud 8N1";
-  } else if (path.empty()) {
-    state = "no device";
-  } else if (serial::isnetworkaddress(path)) {
-    state = QString::fromStdString(sourceproblem_.empty() ? "not connected" : sourceproblem_);
-  } else if (serial::permissiondenied(port_.openerror())) {
-    state = "no permission";
-    refusal = serial::permissionadvice(serial::deviceaccess(path));
-  } else {
-    state = "missing or in use";
-  }
-  QString tip = QString::fromStdString(serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path)) +
-                " (" + state + ")";
-  if (!refusal.empty()) tip += "\n" + QString::fromStdString(refusal);
-  ComboBox1->setToolTip(tip);
-  showportrefusal(refusal.empty() ? refusal : serial::PortTable::name(number) + " (" + path + "): " + refusal);
-}
-
-void TForm1::showportrefusal(const std::string &text) {
-  // Told once, where it stays in view without a box at every start: under
-  // the left panels until the port opens or another is picked, and on the
-  // terminal the window was started from.
-  if (text == portrefusal_) return;
+void TForm1::shownote(const std::string &text) {
+  // Told once, where it stays in view without a box: under the left panels
+  // until something else is told there, and on the terminal the window was
+  // started from.
+  if (text == note_) return;
   if (!text.empty()) std::fprintf(stderr, "zenitrax: %s\n", text.c_str());
-  if (!text.empty() || caption(Label7) == fromlatin1(portrefusal_)) setcaption(Label7, text);
-  portrefusal_ = text;
+  note_ = text;
+  showstatus();
 }
 
-void TForm1::reportlostport() {
-  portlostreported_ = true;
-  if (network_) {
-    network_->close();
-  } else {
-    port_.portopen = false;
-    port_.closecom();
-  }
-  reopentimer->start();
-  describeports();
-  if (!settings_.autosave.empty()) autosave();
-  const std::string name = serial::PortTable::name(port_.comport) + " (" + porttable_.path(port_.comport) + ")";
-  notice(QString::fromStdString(name) +
-         " stopped answering. The survey so far is kept; the port is tried again every 5 seconds.");
-}
-
-void TForm1::retrylostport() {
-  const bool reopened =
-      network_ ? network_->open().ok : port_.openselected() && port_.comhandle != serial::kInvalidHandle;
-  if (reopened) {
-    reopentimer->stop();
-    portlostreported_ = false;
-    if (!Timer1->isActive()) Timer1->start();
-  } else if (!network_) {
-    port_.portopen = false;
-  }
-  describeports();
-}
-
-void TForm1::autosave() {
-  const Result saved = zenitrax::saveforresume(*sky_, settings_.autosave);
-  if (saved.ok) {
-    autosavefailurereported_ = false;
-    return;
-  }
-  std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());
-  if (autosavefailurereported_) return; // once, not a box every few minutes
-  autosavefailurereported_ = true;
-  notice("Autosave failed: " + QString::fromStdString(saved.message));
-}
-
-void TForm1::notice(const QString &text) {
-  if (noticebox == nullptr) {
-    noticebox = new QMessageBox(QMessageBox::Warning, "Zenitrax", "", QMessageBox::Ok, this);
-    noticebox->setObjectName("noticebox");
-    noticebox->setModal(false);
-  }
-  noticebox->setText(text);
-  noticebox->show();
+void TForm1::showstatus() {
+  // Once a satellite outside the grid was seen, that stays what the note says.
+  setcaption(Label7, sky_->positionoutofrange ? std::string(kPositionOutOfRange) : note_);
 }
 
 } // namespace zenitrax::app

@@ -24,8 +24,8 @@ int horizoncommand(int argc, char **argv, int first) {
       horizonformatoption(format),           latitudeoption(position.latitude), longitudeoption(position.longitude),
   };
   if (const Reading read = readoptions("horizon", table, argc, argv, first); !read.go) return read.status;
-  if (const std::string conflict = surveyconflict(survey, loadresume); !conflict.empty()) {
-    complain(conflict);
+  if (const Result inputs = checksurveyinputs(survey, loadresume); !inputs.ok) {
+    complain(inputs.message);
     return kExitUsage;
   }
   if ((loadresume.empty() && survey.empty()) || out.empty()) {
@@ -44,8 +44,8 @@ int horizoncommand(int argc, char **argv, int first) {
   }
   // A resume file keeps no position: only the options can give one. A
   // survey file keeps the receiver's, looked at once it is read.
-  if (const std::string refusal = horizonrefusal(*format, position); !refusal.empty() && survey.empty()) {
-    complain(refusal + ": give --latitude and --longitude");
+  if (const Result usable = checkhorizonsite(*format, position); !usable.ok && survey.empty()) {
+    complain(usable.message + ": give --latitude and --longitude");
     return kExitUsage;
   }
   ExitStatus status;
@@ -67,8 +67,8 @@ int horizoncommand(int argc, char **argv, int first) {
   const SiteSurvey site{*sky, survey.empty() ? nullptr : signals.get()};
   if (!survey.empty()) {
     if (!position.latitude) position = surveysite(site);
-    if (const std::string refusal = horizonrefusal(*format, position); !refusal.empty()) {
-      complain(refusal + ": the survey has no position; give --latitude and --longitude");
+    if (const Result usable = checkhorizonsite(*format, position); !usable.ok) {
+      complain(usable.message + ": the survey has no position; give --latitude and --longitude");
       return kExitUsage;
     }
   }

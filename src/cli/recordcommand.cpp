@@ -79,8 +79,8 @@ std::optional<RecordOptions> parse(int argc, char **argv, int first, int &status
     complain("give either --com N or --port PATH, not both");
     return std::nullopt;
   }
-  if (const std::string conflict = surveyconflict(options.survey, options.loadresume); !conflict.empty()) {
-    complain(conflict);
+  if (const Result inputs = checksurveyinputs(options.survey, options.loadresume); !inputs.ok) {
+    complain(inputs.message);
     return std::nullopt;
   }
   return options;

@@ -90,8 +90,8 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first, int &status
     complain("replay needs at least one LOG (\"-\" for standard input) or --survey FILE");
     return std::nullopt;
   }
-  if (const std::string conflict = surveyconflict(options.survey, options.loadresume); !conflict.empty()) {
-    complain(conflict);
+  if (const Result inputs = checksurveyinputs(options.survey, options.loadresume); !inputs.ok) {
+    complain(inputs.message);
     return std::nullopt;
   }
   return options;

@@ -44,8 +44,8 @@ int reportcommand(int argc, char **argv, int first) {
     return true;
   };
   if (const Reading read = readoptions("report", table, argc, argv, first, addlog); !read.go) return read.status;
-  if (const std::string conflict = surveyconflict(survey, loadresume); !conflict.empty()) {
-    complain(conflict);
+  if (const Result inputs = checksurveyinputs(survey, loadresume); !inputs.ok) {
+    complain(inputs.message);
     return kExitUsage;
   }
   if ((loadresume.empty() && survey.empty() && logs.empty()) || out.empty()) {

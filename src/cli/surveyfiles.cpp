@@ -65,9 +65,9 @@ Result savesurvey(const SkyState &sky, const std::string &saveresume) {
   return saveforresume(sky, saveresume);
 }
 
-std::string surveyconflict(const std::string &survey, const std::string &loadresume) {
+Result checksurveyinputs(const std::string &survey, const std::string &loadresume) {
   if (survey.empty() || loadresume.empty()) return {};
-  return "--survey and --load-resume do not go together: the survey file holds the whole survey";
+  return Result::failure("--survey and --load-resume do not go together: the survey file holds the whole survey");
 }
 
 bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals, bool onlyread) {

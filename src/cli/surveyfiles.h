@@ -64,8 +64,8 @@ Result createlog(FileLogSink &log, const std::string &logpath);
 Result savesurvey(const SkyState &sky, const std::string &saveresume);
 
 // "--survey and --load-resume do not go together" when both are given: a
-// usage error. Empty otherwise.
-std::string surveyconflict(const std::string &survey, const std::string &loadresume);
+// usage error.
+Result checksurveyinputs(const std::string &survey, const std::string &loadresume);
 
 // Opens the --survey file of a run that continues it, where asked: an
 // existing one is loaded into sky and signals (onlyread: for a run that

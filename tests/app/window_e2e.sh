@@ -25,6 +25,8 @@ pids+=($!)
 waitfile "$work/display" 10
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
+# What the window keeps between starts (choices, the autosave) stays in here.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 "$feeder" "$work/feed.nmea" "$work/start" "$work/done" > "$work/pty" &
 pids+=($!)

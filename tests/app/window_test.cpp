@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,12 +15,15 @@
 #include <QTimer>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/formlayout.h"
 #include "app/imagewidget.h"
+#include "core/display/bmpfile.h"
 #include "core/display/palette.h"
 #include "core/display/skyimages.h"
 #include "core/interpolation/completeskyline.h"
@@ -276,6 +280,142 @@ TEST_F(Window, LogBoxCancelFailureAndACompleteLog) {
   EXPECT_EQ(std::string(log.begin(), log.end()), gsv + "\r\n" + gsv + "\r\n");
 }
 
+TEST_F(Window, LogToDiskOnAFifoNobodyReadsIsRefusedAtOnce) {
+  WindowUnderTest w(settings());
+  ASSERT_EQ(::mkfifo(survey.file("pipe.txt").c_str(), 0600), 0);
+  auto *box = w.control<QCheckBox>("CheckBox1");
+  QString reported;
+  choosefile(survey.file("pipe.txt"));
+  // The dialog asks before it lets an existing name be chosen; then the window answers.
+  whenmodal("QMessageBox", [&](QWidget *modal) {
+    auto *question = static_cast<QMessageBox *>(modal);
+    whenmessage([&](const QString &text) { reported = text; });
+    question->button(QMessageBox::Yes)->click();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_LT(clock.elapsed(), 3000) << "opening a FIFO without a reader would wait for good";
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_FALSE(reported.isEmpty());
+}
+
+TEST_F(Window, ALogThatStopsUnticksTheBoxAndIsToldOnce) {
+  PtyPair receiver;
+  WindowSettings s = settings();
+  s.commap[1] = receiver.device();
+  WindowUnderTest w(s);
+  auto *box = w.control<QCheckBox>("CheckBox1");
+  // A FIFO whose reader goes away after the log began: its writes fail.
+  const std::string pipe = survey.file("pipe.txt");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  choosefile(pipe, [](QFileDialog *dialog) {
+    EXPECT_EQ(dialog->selectedNameFilter(), "Text Files (*.TXT *.txt)") << "logs show, bitmaps do not";
+    EXPECT_EQ(dialog->defaultSuffix(), "txt");
+  });
+  whenmodal("QMessageBox", [](QWidget *modal) { // replace the FIFO? yes
+    static_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click();
+  });
+  QTest::mouseClick(box, Qt::LeftButton);
+  ASSERT_TRUE(box->isChecked());
+  ::close(reader);
+  const std::string gsv = sentence("GPGSV,1,1,01,05,40,083,46");
+  ASSERT_TRUE(receiver.write(gsv + gsv + "$"));
+  ASSERT_TRUE(waitfor([&] { return !box->isChecked(); }, 4000)) << "the box follows the log";
+  auto *notice = w.form->findChild<QMessageBox *>("noticebox");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->text().contains("cannot write log")) << notice->text().toStdString();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_TRUE(receiver.write(gsv + "$"));
+  ASSERT_TRUE(waitfor([&] { return w.form->sky().coveragearray[cellindex(40, 83)] == 3; }));
+}
+
+TEST_F(Window, PicturesArePngByTheirNameOrFilterAndTheBitmapStaysAsItWas) {
+  const std::unique_ptr<SkyState> survey1h = testsupport::simulatedsurvey({.hours = 1.0, .seed = 7});
+  ASSERT_TRUE(writebytes(survey.file("sim.skl"), buildresumeimage(*survey1h)));
+  WindowUnderTest w(settings());
+  choosefile(survey.file("sim.skl"));
+  w.trigger("saveSNRarray1");
+  w.form->Timer2Timer();
+  const std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G'};
+  struct Row {
+    const char *typed;
+    bool pngfilter;
+    const char *written;
+    bool aspng;
+  };
+  const Row rows[] = {
+      {"a", false, "a.bmp", false}, {"b.png", false, "b.png", true}, {"c.PNG", false, "c.PNG", true},
+      {"d", true, "d.png", true},   {"e.bmp", true, "e.bmp", false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.typed);
+    choosefile(survey.file(row.typed), [&](QFileDialog *dialog) {
+      EXPECT_EQ(dialog->nameFilters().value(4), "PNG Images (*.png)");
+      EXPECT_EQ(dialog->selectedNameFilter(), "Bitmap Images (*.bmp)");
+      if (row.pngfilter) {
+        dialog->selectNameFilter("PNG Images (*.png)");
+        emit dialog->filterSelected("PNG Images (*.png)");
+      }
+    });
+    w.trigger("savecoverageimage1");
+    const std::vector<std::uint8_t> bytes = readbytes(survey.file(row.written));
+    ASSERT_GE(bytes.size(), 4u);
+    if (row.aspng) {
+      EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4), png);
+    } else {
+      const std::string expected = survey.file("expected.bmp");
+      ASSERT_TRUE(writebmp(w.form->skyimages().coverage, expected).ok);
+      EXPECT_EQ(bytes, readbytes(expected)) << "the bitmap of old, byte for byte";
+    }
+  }
+  // The resume save offers its four filters again.
+  cancelfile([](QFileDialog *dialog) { EXPECT_EQ(dialog->nameFilters().size(), 4); });
+  w.trigger("savecoveragearray1");
+}
+
+TEST_F(Window, MenuCommandsHaveKeysAndKeepTheirCaptions) {
+  WindowUnderTest w(settings());
+  struct Row {
+    const char *action;
+    const char *caption;
+    const char *keys;
+  };
+  const Row rows[] = {
+      {"savecoveragearray1", "save for resume", "Ctrl+S"},
+      {"saveSNRarray1", "load to resume", "Ctrl+O"},
+      {"savecoverageimage1", "save coverage image", "Ctrl+1"},
+      {"saveskylineimage1", "save skyline image", "Ctrl+2"},
+      {"saveinterpolated1", "save interpolated image", "Ctrl+3"},
+      {"close1", "close", "Ctrl+Q"},
+      {"resetlog1", "reset log", ""},
+      {"About2", "About", "F1"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.action);
+    auto *action = w.control<QAction>(row.action);
+    EXPECT_EQ(action->text(), row.caption);
+    EXPECT_EQ(action->shortcut().toString(), row.keys);
+  }
+  // The key does what the menu does.
+  w.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+  QString opened;
+  cancelfile([&](QFileDialog *dialog) { opened = dialog->objectName(); });
+  QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(opened, "OpenDialog1");
+  // Once the dialog's window has given the focus back, the key closes the window.
+  EXPECT_TRUE(waitfor(
+      [&] {
+        w.form->activateWindow();
+        QTest::keyClick(w.form.get(), Qt::Key_Q, Qt::ControlModifier);
+        return !w.form->isVisible();
+      },
+      3000));
+}
+
 TEST_F(Window, HoverReadOutsAtTheCornersAndBeyondWhileDragging) {
   auto sky = std::make_unique<SkyState>();
   sky->coveragearray[cellindex(90, 0)] = 11;
@@ -443,8 +583,11 @@ TEST_F(Window, AutosaveOnCloseAndAFailureToldOnce) {
     EXPECT_EQ(readbytes(survey.file("auto.skl")), buildresumeimage(w.form->sky()));
   }
 
+  // A folder that goes away after the start: every save fails from then on.
+  std::filesystem::create_directory(survey.file("no such folder"));
   s.autosave = survey.file("no such folder/auto.skl");
   WindowUnderTest w(s);
+  std::filesystem::remove_all(survey.file("no such folder"));
   auto *autosave = w.control<QTimer>("autosavetimer");
   autosave->start(5); // many autosaves in a short while
   pump(60);

@@ -45,7 +45,7 @@ check $? "a clear message for a refused address: $(cat "$work/refused.err")"
 "$cli" simulate --hours 24 --seed 2 --output "$work/day.nmea" || fail "no day to serve"
 "$serve" "$work/day.nmea" "$work/port2" &
 pids+=($!)
-waitfor 10 test -s "$work/port2" || fail "the server gave no port"
+waitfor 60 test -s "$work/port2" || fail "the server gave no port"
 "$cli" record --port "tcp://127.0.0.1:$(cat "$work/port2")" --duration 12 --save-resume "$work/flood.skl" 2> /dev/null &
 record=$!
 peak=0

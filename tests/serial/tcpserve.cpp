@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <netinet/in.h>
@@ -42,8 +41,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: tcpserve RECORDING PORTFILE [--drop-at N]\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string recording{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Read in one piece: a day's recording byte by byte takes a sanitizer build
+  // longer than the tests wait for the port.
+  std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+  std::string recording(in ? static_cast<std::size_t>(in.tellg()) : 0, '\0');
+  in.seekg(0);
+  in.read(recording.data(), static_cast<std::streamsize>(recording.size()));
   std::size_t dropat = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : recording.size();
   if (dropat > recording.size()) dropat = recording.size();
 

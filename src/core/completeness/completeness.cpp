@@ -6,26 +6,22 @@
 
 namespace zenitrax {
 
-SurveyCompleteness surveycompleteness(const SkyState &sky, double latitude, const ConstellationSet &systems) {
+SurveyCompleteness weighcompleteness(double latitude, const ConstellationSet &used, const ObservedCells &observed) {
   SurveyCompleteness result;
-  ConstellationSet used = systems;
-  if (used == ConstellationSet{}) {
-    insert(used, Constellation::gps);
-    result.assumedgps = true;
-  }
   std::vector<std::uint8_t> any(kCellCount, 0);
   for (const Constellation constellation : kAllConstellations) {
     if (!contains(used, constellation)) continue;
-    const std::vector<std::uint8_t> cells = reachablecells(latitude, constellation);
+    const std::vector<std::uint8_t> reach = reachablecells(latitude, constellation);
+    const std::vector<std::uint8_t> *seenby = observed.bysystem[static_cast<std::size_t>(constellation)];
     double reached = 0.0, seen = 0.0;
     for (int e = 0; e < kElevationRows; ++e) {
       const double weight = cellweight(e);
       for (int a = 0; a < kAzimuthColumns; ++a) {
         const auto cell = static_cast<std::size_t>(cellindex(e, a));
-        if (cells[cell] == 0) continue;
+        if (reach[cell] == 0) continue;
         any[cell] = 1;
         reached += weight;
-        if (sky.coveragearray[cell] >= 1) seen += weight;
+        if (seenby != nullptr && (*seenby)[cell] != 0) seen += weight;
       }
     }
     result.systems.push_back({constellation, reached > 0.0 ? seen / reached : 0.0});
@@ -38,13 +34,28 @@ SurveyCompleteness surveycompleteness(const SkyState &sky, double latitude, cons
       if (any[cell] == 0) continue;
       ++result.reachablecells;
       reached += weight;
-      if (sky.coveragearray[cell] >= 1) {
+      if (observed.byany != nullptr && (*observed.byany)[cell] != 0) {
         ++result.observedcells;
         seen += weight;
       }
     }
   }
   result.total = reached > 0.0 ? seen / reached : 0.0;
+  return result;
+}
+
+SurveyCompleteness surveycompleteness(const SkyState &sky, double latitude, const ConstellationSet &systems) {
+  ConstellationSet used = systems;
+  const bool assumedgps = used == ConstellationSet{};
+  if (assumedgps) insert(used, Constellation::gps);
+  // The grids keep no systems: a cell is observed for each of them alike.
+  std::vector<std::uint8_t> covered(kCellCount, 0);
+  for (std::size_t cell = 0; cell < covered.size(); ++cell) covered[cell] = sky.coveragearray[cell] >= 1 ? 1 : 0;
+  ObservedCells observed;
+  observed.bysystem.fill(&covered);
+  observed.byany = &covered;
+  SurveyCompleteness result = weighcompleteness(latitude, used, observed);
+  result.assumedgps = assumedgps;
   return result;
 }
 

@@ -3,6 +3,8 @@
 // seen: observed (at least one report) reachable cells, weighted by the solid
 // angle they cover, over all reachable cells.
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "core/completeness/constellation.h"
@@ -22,6 +24,17 @@ struct SurveyCompleteness {
   int observedcells = 0;                   // of those, with a report
   bool assumedgps = false;                 // no system was named, GPS was taken
 };
+
+// Which cells count as observed (non-zero), per system and by any system;
+// the grids' completeness and the signal-aware one differ only here.
+struct ObservedCells {
+  std::array<const std::vector<std::uint8_t> *, kConstellationCount> bysystem{}; // nullptr: none
+  const std::vector<std::uint8_t> *byany = nullptr;
+};
+
+// Weighs the observed cells against the sky that each system in used reaches
+// from a site at this latitude [deg].
+SurveyCompleteness weighcompleteness(double latitude, const ConstellationSet &used, const ObservedCells &observed);
 
 // For a site at this latitude [deg] and the systems the survey's reports
 // came from; with none named, GPS.

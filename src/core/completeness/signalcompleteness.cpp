@@ -34,45 +34,16 @@ SurveyCompleteness signalcompleteness(const SignalSurvey &settled, double latitu
     for (std::size_t cell = 0; cell < cells.size(); ++cell)
       if (layer.inview[cell] > 0) cells[cell] = 1;
   }
-  SurveyCompleteness result;
-  if (used == ConstellationSet{}) {
-    insert(used, Constellation::gps);
-    observed[0].assign(kCellCount, 0);
-    result.assumedgps = true;
-  }
-  std::vector<std::uint8_t> any(kCellCount, 0);
-  for (const Constellation constellation : kAllConstellations) {
-    if (!contains(used, constellation)) continue;
-    const std::vector<std::uint8_t> reach = reachablecells(latitude, constellation);
-    const std::vector<std::uint8_t> &seenby = observed[static_cast<std::size_t>(constellation)];
-    double reached = 0.0, seen = 0.0;
-    for (int e = 0; e < kElevationRows; ++e) {
-      const double weight = cellweight(e);
-      for (int a = 0; a < kAzimuthColumns; ++a) {
-        const auto cell = static_cast<std::size_t>(cellindex(e, a));
-        if (reach[cell] == 0) continue;
-        any[cell] = 1;
-        reached += weight;
-        if (seenby[cell] != 0) seen += weight;
-      }
-    }
-    result.systems.push_back({constellation, reached > 0.0 ? seen / reached : 0.0});
-  }
-  double reached = 0.0, seen = 0.0;
-  for (int e = 0; e < kElevationRows; ++e) {
-    const double weight = cellweight(e);
-    for (int a = 0; a < kAzimuthColumns; ++a) {
-      const auto cell = static_cast<std::size_t>(cellindex(e, a));
-      if (any[cell] == 0) continue;
-      ++result.reachablecells;
-      reached += weight;
-      if (settled.combined.inview[cell] > 0) {
-        ++result.observedcells;
-        seen += weight;
-      }
-    }
-  }
-  result.total = reached > 0.0 ? seen / reached : 0.0;
+  const bool assumedgps = used == ConstellationSet{};
+  if (assumedgps) insert(used, Constellation::gps);
+  std::vector<std::uint8_t> combined(kCellCount, 0);
+  for (std::size_t cell = 0; cell < combined.size(); ++cell) combined[cell] = settled.combined.inview[cell] > 0 ? 1 : 0;
+  ObservedCells cells;
+  for (std::size_t system = 0; system < observed.size(); ++system)
+    if (!observed[system].empty()) cells.bysystem[system] = &observed[system];
+  cells.byany = &combined;
+  SurveyCompleteness result = weighcompleteness(latitude, used, cells);
+  result.assumedgps = assumedgps;
   return result;
 }
 

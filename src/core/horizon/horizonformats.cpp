@@ -87,9 +87,9 @@ std::string horizonextensions() {
   return text;
 }
 
-std::string horizonrefusal(HorizonFormat format, const HorizonSite &site) {
+Result checkhorizonsite(HorizonFormat format, const HorizonSite &site) {
   if (format == HorizonFormat::geojson && !site.positionknown())
-    return "a GeoJSON horizon needs the site's position, and the survey holds none";
+    return Result::failure("a GeoJSON horizon needs the site's position, and the survey holds none");
   return {};
 }
 
@@ -101,7 +101,7 @@ std::vector<std::string> horizonoutputs(HorizonFormat format, const std::string 
 
 Result writehorizon(const SiteHorizon &horizon, const std::string &path, HorizonFormat format,
                     const HorizonSite &site) {
-  if (const std::string refusal = horizonrefusal(format, site); !refusal.empty()) return Result::failure(refusal);
+  if (const Result usable = checkhorizonsite(format, site); !usable.ok) return usable;
   switch (format) {
   case HorizonFormat::csv: return writefileatomically(path, bytesof(horizoncsv(horizon)));
   case HorizonFormat::hrz: return writefileatomically(path, bytesof(horizonlist(horizon)));

@@ -45,8 +45,8 @@ struct HorizonSite {
   bool positionknown() const { return latitude && longitude; }
 };
 
-// Why the format cannot be written for this site ("" when it can).
-std::string horizonrefusal(HorizonFormat format, const HorizonSite &site);
+// Whether the format can be written for this site, and why not.
+Result checkhorizonsite(HorizonFormat format, const HorizonSite &site);
 
 // The files a write of format to path replaces: the path itself, or the two
 // files of a landscape folder.

@@ -43,7 +43,7 @@ void appendstring(std::string &out, std::string_view text) {
 } // namespace
 
 std::string horizongeojson(const SiteHorizon &horizon, const HorizonSite &site) {
-  assert(site.positionknown() && "horizonrefusal turns a site without a position away");
+  assert(site.positionknown() && "checkhorizonsite turns a site without a position away");
   const double latitude = *site.latitude;
   const double longitude = *site.longitude;
   const std::array<double, kAzimuthColumns> altitudes = horizonaltitudes(horizon);

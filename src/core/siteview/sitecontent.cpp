@@ -3,22 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/signals/gnsssignals.h"
+
 namespace zenitrax {
 namespace {
 
+// The survey's own names, but "all systems" for the combined layer.
 std::string systemlabel(GnssSystem system, const std::array<char, 2> &talker) {
-  switch (system) {
-  case GnssSystem::all: return "all systems";
-  case GnssSystem::gps: return "GPS";
-  case GnssSystem::glonass: return "GLONASS";
-  case GnssSystem::galileo: return "Galileo";
-  case GnssSystem::beidou: return "BeiDou";
-  case GnssSystem::qzss: return "QZSS";
-  case GnssSystem::navic: return "NavIC";
-  case GnssSystem::sbas: return "SBAS";
-  case GnssSystem::other: break;
-  }
-  return std::string(talker.data(), 2);
+  return system == GnssSystem::all ? "all systems" : systemname(system, talker);
 }
 
 std::string signallabel(std::uint8_t signal) {

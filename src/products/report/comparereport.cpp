@@ -8,24 +8,16 @@
 #include <string_view>
 
 #include "core/horizon/horizonfiles.h"
+#include "core/sky/angles.h"
 #include "products/png/pngfile.h"
 #include "products/report/base64.h"
 #include "products/report/htmltext.h"
 #include "products/report/reportpictures.h"
+#include "products/report/reportstyle.h"
 
 namespace zenitrax {
 namespace {
 
-constexpr const char *kStyle =
-    "body{font-family:'DejaVu Sans',Arial,sans-serif;margin:24px auto;max-width:960px;color:#1d1d1d;"
-    "background:#ffffff;line-height:1.4}"
-    "h1{font-size:26px;margin:0 0 4px}h2{font-size:19px;margin:28px 0 8px;border-bottom:1px solid #cccccc}"
-    ".verdict{font-size:17px;background:#eef4e8;border-left:5px solid #5a8f29;padding:10px 14px}"
-    "img.px{image-rendering:pixelated;image-rendering:crisp-edges;display:block;border:1px solid #999999}"
-    "figure{margin:10px 0 18px}figcaption{font-size:14px;color:#444444;margin-top:4px}"
-    "footer{margin-top:32px;font-size:12px;color:#666666}";
-
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadius = 150.0; // [px] of the chart's horizon circle
 constexpr double kMargin = 20.0;
 
@@ -42,7 +34,7 @@ std::string number(double value) {
 // Zenith in the centre, the horizon circle at the rim, north up, east right.
 std::string skypoint(double elevation, double azimuth) {
   const double r = kRadius * (1.0 - std::clamp(elevation, 0.0, 90.0) / 90.0);
-  const double angle = azimuth * kPi / 180.0;
+  const double angle = azimuth * kDeg;
   return number(kRadius + r * std::sin(angle)) + "," + number(kRadius - r * std::cos(angle));
 }
 
@@ -69,7 +61,7 @@ std::string polarchart(const SiteHorizon &before, const SiteHorizon &after) {
     double azimuth;
   } directions[] = {{"N", 0}, {"E", 90}, {"S", 180}, {"W", 270}};
   for (const auto &direction : directions) {
-    const double angle = direction.azimuth * kPi / 180.0;
+    const double angle = direction.azimuth * kDeg;
     append(svg, {"<text x=\"", number(kRadius + (kRadius + 11) * std::sin(angle)), "\" y=\"",
                  number(kRadius - (kRadius + 11) * std::cos(angle) + 4),
                  "\" font-size=\"12\" text-anchor=\"middle\" fill=\"#444444\">", direction.name, "</text>\n"});
@@ -93,7 +85,7 @@ std::string comparereporthtml(const SiteHorizon &before, const SiteHorizon &afte
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\" xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
       "<meta charset=\"utf-8\"/>\n<title>GNSS antenna site: what changed</title>\n<style>";
-  html += kStyle;
+  html += kReportStyle;
   html += "</style>\n</head>\n<body>\n<h1>GNSS antenna site: what changed</h1>\n";
   append(html, {"<p>Before: ", htmltext(filename(sources.before)), ". After: ", htmltext(filename(sources.after)),
                 ".</p>\n"});

@@ -378,7 +378,7 @@ TEST(HorizonFormats, GeoJsonDrawsTheHorizonAroundTheSite) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(horizonrefusal(HorizonFormat::geojson, c.site), "");
+    ASSERT_TRUE(checkhorizonsite(HorizonFormat::geojson, c.site).ok);
     const QJsonDocument document = parsejson(horizongeojson(c.horizon, c.site));
     ASSERT_TRUE(document.isObject());
     const QJsonObject collection = document.object();
@@ -446,8 +446,8 @@ TEST(HorizonFormats, GeoJsonDrawsTheHorizonAroundTheSite) {
     EXPECT_EQ(seen.size(), 360u);
     EXPECT_GT(area, 0.0) << "the outer ring runs counterclockwise";
   }
-  EXPECT_NE(horizonrefusal(HorizonFormat::geojson, {48.0, std::nullopt}), "");
-  EXPECT_EQ(horizonrefusal(HorizonFormat::stellarium, {}), "");
+  EXPECT_FALSE(checkhorizonsite(HorizonFormat::geojson, {48.0, std::nullopt}).ok);
+  EXPECT_TRUE(checkhorizonsite(HorizonFormat::stellarium, {}).ok);
 }
 
 TEST(HorizonFormats, WritingEachFormatReplacesOnlyItsOwnFiles) {

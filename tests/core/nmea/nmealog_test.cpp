@@ -49,7 +49,8 @@ TEST(NmeaLog, FlushHandsTheLinesToTheFileAtOnce) {
 }
 
 TEST(NmeaLog, AFifoNobodyReadsIsRefusedAtOnceWhenAskedAndABrokenPipeIsAWriteError) {
-  const std::string path = ::testing::TempDir() + "zenitrax-nmealog-fifo-" + std::to_string(::getpid());
+  const testsupport::TempFolder folder("nmealog");
+  const std::string path = folder.file("fifo");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   FileLogSink log;
   const Result refused = log.create(path, false); // a plain open would wait here for ever
@@ -69,7 +70,6 @@ TEST(NmeaLog, AFifoNobodyReadsIsRefusedAtOnceWhenAskedAndABrokenPipeIsAWriteErro
   EXPECT_FALSE(log.flush());
   EXPECT_EQ(log.close().message, "cannot write log \"" + path + "\": " + std::string(std::strerror(EPIPE)));
   ::signal(SIGPIPE, SIG_DFL);
-  std::filesystem::remove(path);
 }
 
 TEST(NmeaLog, AWriteErrorIsToldByFlushAndStopsTheLog) {
