@@ -2,7 +2,11 @@
 // simulated day, side by side in one run with a plain single-pass reference
 // program and with the floor of only streaming the file's bytes. Each command
 // runs several times, interleaved so that all share the machine's moods;
-// the median wall time of each is reported.
+// the median and the best wall time of each are reported.
+//
+// Goals: on a four-system, dual-band day, replay --stats takes at most the
+// reference program's time (1.0x); from that day's survey file, --stats, the
+// horizon and the report each take under 50 ms, whole process.
 //
 // usage: zenitrax_command_bench CLI PLAIN_REFERENCE [REPETITIONS]
 
@@ -73,6 +77,34 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Every command `repetitions` times, interleaved; false after saying which failed.
+bool runall(std::vector<Command> &commands, const std::string &input, int repetitions) {
+  std::size_t lines = 0;
+  (void)streamfloor(input, lines); // the file into the page cache first
+  for (int round = 0; round < repetitions; ++round)
+    for (Command &command : commands) {
+      const double seconds = command.arguments.empty() ? streamfloor(input, lines) : runprocess(command.arguments);
+      if (seconds < 0) {
+        std::fprintf(stderr, "%s failed\n", command.name.c_str());
+        return false;
+      }
+      command.seconds.push_back(seconds);
+    }
+  return true;
+}
+
+// The table of a run whose second command is the reference.
+void printtable(const std::vector<Command> &commands, double megabytes) {
+  const double reference = median(commands[1].seconds);
+  std::printf("%-28s %10s %10s %10s %14s\n", "command", "median [ms]", "best [ms]", "MB/s", "vs reference");
+  for (const Command &command : commands) {
+    const double seconds = median(command.seconds);
+    std::printf("%-28s %10.1f %10.1f %10.0f %14.2f\n", command.name.c_str(), seconds * 1e3,
+                *std::min_element(command.seconds.begin(), command.seconds.end()) * 1e3, megabytes / seconds,
+                seconds / reference);
+  }
+}
+
 std::size_t countgsv(const std::string &path) {
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return 0;
@@ -116,31 +148,53 @@ int main(int argc, char **argv) {
         "--skyline", out("k.bmp"), "--interpolated", out("i.bmp"), "--projection", out("p.bmp"), "--palette", day},
        {}},
   };
-  std::size_t lines = 0;
-  (void)streamfloor(day, lines); // the file into the page cache first
-  for (int round = 0; round < repetitions; ++round)
-    for (Command &command : commands) {
-      const double seconds = command.arguments.empty() ? streamfloor(day, lines) : runprocess(command.arguments);
-      if (seconds < 0) {
-        std::fprintf(stderr, "%s failed\n", command.name.c_str());
-        return 1;
-      }
-      command.seconds.push_back(seconds);
-    }
-  fs::remove_all(folder);
-
+  if (!runall(commands, day, repetitions)) return 1;
   std::printf(
-      "Whole command on a simulated day (simulate --hours 24 --seed 1): %.1f MB, %zu lines, "
-      "%zu GSV sentences (%.0f per MB); median of %d runs\n",
-      megabytes, lines, gsv, static_cast<double>(gsv) / megabytes, repetitions);
-  const double reference = median(commands[1].seconds);
-  const double nolog = median(commands[2].seconds);
-  std::printf("%-28s %10s %10s %14s\n", "command", "time [ms]", "MB/s", "vs reference");
-  for (const Command &command : commands) {
-    const double seconds = median(command.seconds);
-    std::printf("%-28s %10.1f %10.0f %14.2f\n", command.name.c_str(), seconds * 1e3, megabytes / seconds,
-                seconds / reference);
+      "Whole command on a simulated day (simulate --hours 24 --seed 1): %.1f MB, %zu GSV sentences (%.0f per MB); "
+      "%d runs each\n",
+      megabytes, gsv, static_cast<double>(gsv) / megabytes, repetitions);
+  printtable(commands, megabytes);
+  std::printf("--log costs %.2f times the run without it\n\n",
+              median(commands[3].seconds) / median(commands[2].seconds));
+
+  // The receivers of today: four systems on two bands, and its survey file.
+  const std::string dual = (folder / "dual.nmea").string();
+  const std::string survey = (folder / "dual.zsv").string();
+  if (runprocess({cli, "simulate", "--hours", "24", "--seed", "1", "--receiver", "dual", "--output", dual}) < 0 ||
+      runprocess({cli, "replay", "--survey", survey, dual}) < 0) {
+    std::fputs("cannot simulate the dual-band day or make its survey file\n", stderr);
+    return 1;
   }
-  std::printf("--log costs %.2f times the run without it\n", median(commands[3].seconds) / nolog);
+  const double dualmegabytes = static_cast<double>(fs::file_size(dual)) / 1e6;
+  std::vector<Command> dualcommands = {
+      {"floor: read every byte", {}, {}},
+      {"plain reference program", {plain, dual}, {}},
+      {"replay --summary", {cli, "replay", "--summary", dual}, {}},
+      {"replay --stats", {cli, "replay", "--stats", dual}, {}},
+      {"replay --summary --stats", {cli, "replay", "--summary", "--stats", dual}, {}},
+  };
+  if (!runall(dualcommands, dual, repetitions)) return 1;
+  std::printf(
+      "Four-system dual-band day (simulate --hours 24 --seed 1 --receiver dual): %.1f MB, %zu GSV sentences; "
+      "%d runs each\n",
+      dualmegabytes, countgsv(dual), repetitions);
+  printtable(dualcommands, dualmegabytes);
+  std::printf("replay --stats: %.2f times the reference (goal at most 1.00)\n\n",
+              median(dualcommands[3].seconds) / median(dualcommands[1].seconds));
+
+  std::vector<Command> filecommands = {
+      {"replay --survey F --stats", {cli, "replay", "--survey", survey, "--stats"}, {}},
+      {"horizon --survey F", {cli, "horizon", "--survey", survey, "--out", out("h.csv")}, {}},
+      {"report --survey F", {cli, "report", "--survey", survey, "--out", out("r.html")}, {}},
+      {"--version (start and exit)", {cli, "--version"}, {}},
+  };
+  if (!runall(filecommands, survey, 3 * repetitions)) return 1;
+  std::printf("Products from that day's survey file (%.1f MB); %d runs each; goal under 50 ms each\n",
+              static_cast<double>(fs::file_size(survey)) / 1e6, 3 * repetitions);
+  std::printf("%-28s %10s %10s\n", "command", "median [ms]", "best [ms]");
+  for (const Command &command : filecommands)
+    std::printf("%-28s %10.1f %10.1f\n", command.name.c_str(), median(command.seconds) * 1e3,
+                *std::min_element(command.seconds.begin(), command.seconds.end()) * 1e3);
+  fs::remove_all(folder);
   return 0;
 }

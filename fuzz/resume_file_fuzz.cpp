@@ -25,11 +25,23 @@ using namespace zenitrax;
 
 // A whole file is taken as it is. Anything shorter is read as the two bounds
 // followed by records of (cell, count, sum), so that the fuzzer reaches any
-// cell and any value without having to grow a 262,088-byte input; a last
-// byte beyond the records asks for the completion too.
+// cell and any value without having to grow a 262,088-byte input. A last
+// byte beyond the records asks for the completion too: then the records go
+// into a survey that has seen every cell (count 1, sums in a pattern), so
+// that its holes are the few that records leave (count 0 or less) and the
+// completion takes microseconds instead of the tenth of a second an almost
+// empty sky takes.
+bool askscompletion(std::size_t size) { return size >= 8 && (size - 8) % 10 == 1; }
+
 std::vector<std::uint8_t> resumeimage(const std::uint8_t *data, std::size_t size) {
   if (size == kResumeFileSize) return {data, data + size};
   std::vector<std::uint8_t> image(kResumeFileSize, 0);
+  if (askscompletion(size))
+    for (std::size_t cell = 0; cell < kCellCount; ++cell) {
+      const std::int32_t count = 1, sum = static_cast<std::int32_t>(cell * 7 % 45);
+      std::memcpy(&image[kResumeCoverageOffset + 4 * cell], &count, 4);
+      std::memcpy(&image[kResumeSnrOffset + 4 * cell], &sum, 4);
+    }
   std::memcpy(image.data(), data, std::min<std::size_t>(size, 8));
   for (std::size_t at = 8; at + 10 <= size; at += 10) {
     const std::size_t cell = (data[at] | static_cast<std::size_t>(data[at + 1]) << 8) % kCellCount;
@@ -56,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::abort(); // a resume file does not survive a load and save unchanged
 
   repaintskyimages(*sky, *images);
-  // The completion takes far longer than the rest: only inputs that end in
-  // one byte beyond their records ask for it.
-  const bool complete = size == kResumeFileSize || (size >= 8 && (size - 8) % 10 == 1);
+  // The completion of a whole file may take long (its sky may be all holes):
+  // only inputs that end in one byte beyond their records ask for it.
+  const bool complete = askscompletion(size);
   if (const auto skyline = complete ? completeskyline(*sky) : std::nullopt) {
     BgrImage picture(kAzimuthColumns, kElevationRows);
     drawinterpolated(picture, *skyline, &palette);

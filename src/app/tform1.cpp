@@ -1,3 +1,8 @@
+// The main window's form: its controls, menu and pictures built at start,
+// the handlers of its own events (redraw, interpolation, boxes, pointer)
+// and its close. Ports and timers, and the commands with their dialogs,
+// are in tform1ports.cpp and tform1commands.cpp.
+
 #include "app/tform1.h"
 
 #include <QAction>
@@ -6,69 +11,38 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QSettings>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
 
-#include "app/aboutbox.h"
 #include "app/autosavefile.h"
 #include "app/formlayout.h"
 #include "app/imagewidget.h"
 #include "app/sitemenu.h"
 #include "app/skydrawing.h"
-#include "core/display/bmpfile.h"
 #include "core/display/readouts.h"
 #include "core/display/skyview.h"
 #include "core/interpolation/completeskyline.h"
 #include "core/io/brokenpipe.h"
-#include "core/sky/resumefile.h"
-#include "products/png/picturefile.h"
-#include "serial/portaccess.h"
-#include "serial/sourceaddress.h"
 
 namespace zenitrax::app {
 namespace {
 
-// The shared save dialog's four filters, in the order the commands select them.
-const QStringList kSaveFilters{"Bitmap Images (*.bmp)", "skyline files (*.skl)", "Text Files (*.TXT *.txt)",
-                               "all files (*)"};
-const QStringList kOpenFilters{"skyline files (*.skl)"};
-// Offered by the picture exports only, after the four.
-const QString kPngFilter = "PNG Images (*.png)";
 // A new bitmap of the toolkit is white until something draws on it.
 constexpr Bgr kNewBitmap = grey(255);
 
 QString fromlatin1(const std::string &text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-QString chosenfile(const QFileDialog *dialog) { return dialog->selectedFiles().value(0); }
-
-serial::ReceiverConnection::Options connectionoptions() {
-  serial::ReceiverConnection::Options options;
-  // A gpsd that comes up after the window is taken up when it does.
-  options.retryunreachable = true;
-  // The connection is made in the background and the poll ticks look in on
-  // it, so a host that does not answer never holds up the window; a bridge
-  // on this machine or the next answers within the short wait, and its
-  // port shows "connected" at once.
-  options.connectwait = std::chrono::milliseconds(20);
-  options.detecthint = "\"detect\" in Action > port speed";
-  return options;
 }
 
 } // namespace
@@ -293,123 +267,6 @@ void TForm1::createmenu() {
   sitemenu->addto(bar, about->menuAction());
 }
 
-void TForm1::createtimers() {
-  const auto timer = [this](const char *name, int interval) {
-    auto *t = new QTimer(this);
-    t->setObjectName(name);
-    t->setInterval(interval);
-    return t;
-  };
-  Timer1 = timer("Timer1", static_cast<int>(PollDriver::kInterval.count()));
-  Timer1->setTimerType(Qt::PreciseTimer);
-  Timer2 = timer("Timer2", 1000);
-  Timer3 = timer("Timer3", 600000);
-  reopentimer = timer("reopentimer", 5000);
-  autosavetimer = timer("autosavetimer", settings_.autosaveminutes * 60000);
-  connect(Timer1, &QTimer::timeout, this, &TForm1::pollcom);
-  connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-  connect(Timer3, &QTimer::timeout, this, [this] { runinterpolation(false); });
-  connect(reopentimer, &QTimer::timeout, this, &TForm1::retrylostport);
-  connect(autosavetimer, &QTimer::timeout, this, &TForm1::autosave);
-  connect(interpolateevery10min1, &QAction::toggled, this, [this](bool on) {
-    if (on) Timer3->start();
-    else Timer3->stop();
-  });
-  Timer2->start(); // "draw images" starts checked
-}
-
-void TForm1::createdialogs() {
-  SaveDialog1 = new QFileDialog(this);
-  SaveDialog1->setObjectName("SaveDialog1");
-  // The same dialog on every desktop, and one whose settings stay between uses.
-  SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setNameFilters(kSaveFilters);
-  // A picture's name typed without an extension takes the chosen filter's.
-  connect(SaveDialog1, &QFileDialog::filterSelected, this, [this](const QString &filter) {
-    if (!SaveDialog1->nameFilters().contains(kPngFilter)) return;
-    if (filter == kPngFilter) SaveDialog1->setDefaultSuffix("png");
-    else if (filter == kSaveFilters[0]) SaveDialog1->setDefaultSuffix("bmp");
-  });
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setObjectName("OpenDialog1");
-  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog1->setNameFilters(kOpenFilters);
-}
-
-void TForm1::openstartport() {
-  // Why a port cannot be opened is told in the port box's tooltip.
-  (void)receiver_.open(settings_.port);
-  aftersourcechange();
-}
-
-void TForm1::aftersourcechange() {
-  if (receiver_.reading()) {
-    if (!Timer1->isActive()) Timer1->start();
-  } else {
-    Timer1->stop();
-  }
-  if (!receiver_.retrying()) reopentimer->stop();
-  else if (!reopentimer->isActive()) reopentimer->start();
-  shownstate_ = receiver_.state();
-  describeports();
-  checkspeed();
-}
-
-void TForm1::takeevents() {
-  using Kind = serial::ConnectionEvent::Kind;
-  for (const serial::ConnectionEvent &event : receiver_.takeevents()) {
-    switch (event.kind) {
-    case Kind::lost:
-      autosave();
-      notice(QString::fromStdString(event.text) +
-             ". The survey so far is kept; the port is tried again every 5 seconds.");
-      break;
-    case Kind::reopened: break;
-    case Kind::receiving: shownote(""); break;
-    case Kind::speedfound:
-      remember("speed", QString::number(receiver_.speed().baud));
-      shownote(event.text);
-      break;
-    case Kind::silent:
-    case Kind::lineload:
-    case Kind::speednotfound: shownote(event.text); break;
-    }
-  }
-  if (receiver_.state() != shownstate_) aftersourcechange();
-}
-
-void TForm1::pollcom() {
-  driver_.processing = CheckBox3->isChecked();
-  const std::uint32_t count = driver_.pollcom(receiver_);
-  setcaption(Label1, std::to_string(count));
-  if (sky_->positionoutofrange) showstatus();
-  observe(tracker_, *signals_);
-  takeevents();
-  flushlog();
-}
-
-void TForm1::flushlog() {
-  // The log reaches the file about once a second, so a power cut costs at
-  // most that much of it; a failure (a full disk) is told when it happens.
-  if (!logging || !logflushclock_.hasExpired(1000)) return;
-  logflushclock_.start();
-  if (log_.flush()) return;
-  // The log has stopped: the box says so too, and a tick starts a new one.
-  logging = false;
-  (void)log_.close(); // tells the same first failure again
-  {
-    const QSignalBlocker quiet(CheckBox1);
-    CheckBox1->setChecked(false);
-  }
-  if (logfailurereported_) return;
-  logfailurereported_ = true;
-  notice(QString::fromStdString(log_.error()) + "\nThe survey goes on; the log stops here.");
-}
-
 void TForm1::Timer2Timer() {
   const SkyViewContent content = skyviewcontent(*sky_);
   paintskyview(skyviewbitmap, content);
@@ -458,154 +315,12 @@ void TForm1::runinterpolation(bool askedbyuser) {
   interpolating_ = false;
 }
 
-void TForm1::CheckBox1Click(bool checked) {
-  if (checked) {
-    // The text filter, so that the logs already there show and bitmaps do not.
-    SaveDialog1->setNameFilters(kSaveFilters);
-    SaveDialog1->setDefaultSuffix("txt");
-    SaveDialog1->selectNameFilter(kSaveFilters[2]);
-    SaveDialog1->selectFile(proposedfile("nmealog.txt"));
-    if (SaveDialog1->exec() == QDialog::Accepted) {
-      const QString path = chosenfile(SaveDialog1);
-      rememberfolder(path);
-      // A FIFO that nobody reads is refused at once: the window must not stop.
-      if (const Result created = log_.create(path.toStdString(), false); !created.ok) {
-        logging = false;
-        CheckBox1->setChecked(false);
-        showerror(QString::fromStdString(created.message));
-        return;
-      }
-      logging = true;
-      logfailurereported_ = false;
-      logflushclock_.start();
-    } else {
-      logging = false;
-      CheckBox1->setChecked(false); // runs this handler again, which finds nothing to do
-    }
-  } else if (logging) {
-    logging = false;
-    if (const Result closed = log_.close(); !closed.ok) showerror(QString::fromStdString(closed.message));
-  }
-}
-
 void TForm1::CheckBox2Click(bool checked) {
   if (checked) Timer2->start();
   else Timer2->stop();
 }
 
 void TForm1::Edit1Change(const QString &text) { (void)applylowestsnrentry(*sky_, text.toStdString()); }
-
-void TForm1::ComboBox1Change(int index) {
-  Timer1->stop();
-  reopentimer->stop();
-  // Why the port cannot be opened is told in the tooltip.
-  (void)receiver_.choose(index);
-  remember("port", QString::number(index + 1));
-  takeevents();
-  aftersourcechange();
-}
-
-void TForm1::receiveraddress1Click() {
-  const int number = receiver_.port();
-  QInputDialog dialog(this);
-  dialog.setObjectName("addressdialog");
-  dialog.setWindowTitle("Receiver address");
-  dialog.setInputMode(QInputDialog::TextInput);
-  dialog.setLabelText(QString::fromStdString("The device or network address behind " + serial::PortTable::name(number) +
-                                             ":\n/dev/ttyUSB0, gpsd://HOST[:PORT][/DEVICE] or tcp://HOST:PORT\n"
-                                             "(empty: the device found under /dev)"));
-  const auto given = settings_.commap.find(number);
-  dialog.setTextValue(QString::fromStdString(given != settings_.commap.end() ? given->second : ""));
-  if (dialog.exec() != QDialog::Accepted) return;
-  const std::string address = dialog.textValue().trimmed().toStdString();
-  if (address == (given != settings_.commap.end() ? given->second : "")) return; // nothing new to open or keep
-  if (serial::isnetworkaddress(address)) {
-    if (const ValueResult<serial::SourceAddress> parsed = serial::parsesourceaddress(address); !parsed.ok) {
-      showerror(QString::fromStdString(parsed.message));
-      return;
-    }
-  }
-  if (address.empty()) settings_.commap.erase(number);
-  else settings_.commap[number] = address;
-  porttable_ = serial::PortTable::discover(settings_.commap, settings_.devroot);
-  remember(QString("address%1").arg(number), QString::fromStdString(address));
-  ComboBox1Change(number - 1); // as if picked again: closed, and opened with what stands there now
-}
-
-void TForm1::portspeedClick(serial::LineSpeed speed) {
-  receiver_.setspeed(speed);
-  if (!speed.detect) remember("speed", QString::number(speed.baud));
-  takeevents();
-  aftersourcechange();
-}
-
-void TForm1::checkspeed() {
-  const serial::LineSpeed speed = receiver_.speed();
-  if (speed.detect) detectspeed1->setChecked(true);
-  else if (const auto rate = speedactions_.find(speed.baud); rate != speedactions_.end())
-    rate->second->setChecked(true);
-}
-
-void TForm1::saveforresume() {
-  Timer1->stop(); // no sentence changes the grids while they are written
-  SaveDialog1->setNameFilters(kSaveFilters);
-  SaveDialog1->setDefaultSuffix("skl");
-  SaveDialog1->selectNameFilter(kSaveFilters[1]);
-  SaveDialog1->selectFile(proposedfile("save.skl"));
-  if (SaveDialog1->exec() == QDialog::Accepted) {
-    rememberfolder(chosenfile(SaveDialog1));
-    const Result saved = zenitrax::saveforresume(*sky_, chosenfile(SaveDialog1).toStdString());
-    if (!saved.ok) showerror(QString::fromStdString(saved.message));
-  }
-  // On again whatever the source (a port, gpsd, TCP); with none, its ticks read nothing.
-  Timer1->start();
-}
-
-void TForm1::loadtoresume() {
-  OpenDialog1->setDefaultSuffix("skl");
-  OpenDialog1->selectFile(proposedfile("save.skl"));
-  if (OpenDialog1->exec() != QDialog::Accepted) return;
-  rememberfolder(chosenfile(OpenDialog1));
-  const LoadResult loaded = zenitrax::loadtoresume(*sky_, chosenfile(OpenDialog1).toStdString());
-  switch (loaded.outcome) {
-  case LoadOutcome::loaded: Edit1->setText(QString::number(sky_->lowestSNR)); break;
-  case LoadOutcome::wrongsize: // no resume file: nothing changes, nothing is said
-    break;
-  case LoadOutcome::unreadable: showerror(QString::fromStdString(loaded.message)); break;
-  }
-}
-
-void TForm1::exportimage(const BgrImage &image, const char *proposedname) {
-  SaveDialog1->setNameFilters(kSaveFilters + QStringList{kPngFilter});
-  SaveDialog1->setDefaultSuffix("bmp");
-  SaveDialog1->selectNameFilter(kSaveFilters[0]);
-  SaveDialog1->selectFile(proposedfile(proposedname));
-  if (SaveDialog1->exec() != QDialog::Accepted) return;
-  rememberfolder(chosenfile(SaveDialog1));
-  // The picture as it is when the user confirms: ticks ran while the dialog was open.
-  // PNG when the name ends in .png, the bitmap file otherwise.
-  const Result written = writepicture(image, chosenfile(SaveDialog1).toStdString());
-  if (!written.ok) showerror(QString::fromStdString(written.message));
-}
-
-void TForm1::savecoverageimage1Click() { exportimage(images_->coverage, "coverage.bmp"); }
-void TForm1::saveskylineimage1Click() { exportimage(images_->skyline, "skyline.bmp"); }
-void TForm1::saveinterpolated1Click() { exportimage(interp_, "interpolate.bmp"); }
-
-void TForm1::close1Click() { close(); }
-
-void TForm1::resetlog1Click() { resetlog(*sky_); }
-
-void TForm1::About2Click() {
-  if (AboutBox == nullptr) return;
-  if (!AboutBox->isVisible()) {
-    const QRect screen = AboutBox->screen()->availableGeometry();
-    AboutBox->move(screen.center() - QPoint(AboutBox->width() / 2, AboutBox->height() / 2));
-  }
-  AboutBox->show();
-  AboutBox->raise();
-  AboutBox->activateWindow();
-}
 
 void TForm1::ImagecoverageMouseMove(QPoint position) {
   setcaption(Label4, coveragereadout(*sky_, position.x(), position.y()));
@@ -660,25 +375,6 @@ void TForm1::FormClose() {
   if (autosave_ && !saveautosave()) closeerror(lastautosaveerror_);
 }
 
-void TForm1::closeerror(const std::string &text) {
-  // The message is on standard error already; a box is for a person only.
-  if (settings_.unattended) {
-    exitstatus_ = 1;
-    return;
-  }
-  showerror(QString::fromStdString(text));
-}
-
-QString TForm1::proposedfile(const char *name) const {
-  return QDir(QString::fromStdString(settings_.surveydir)).absoluteFilePath(QString::fromLatin1(name));
-}
-
-void TForm1::showerror(const QString &text) {
-  QMessageBox box(QMessageBox::Warning, "Zenitrax", text, QMessageBox::Ok, this);
-  box.setObjectName("errorbox");
-  box.exec();
-}
-
 void TForm1::setcaption(QLabel *label, const std::string &text) {
   const QString caption = fromlatin1(text);
   if (label->property("caption").toString() == caption && !label->text().isNull()) return;
@@ -687,27 +383,6 @@ void TForm1::setcaption(QLabel *label, const std::string &text) {
   shown.replace(QChar('\r'), QChar('\n'));
   label->setText(shown);
   label->adjustSize();
-}
-
-void TForm1::describeports() {
-  for (int number = 1; number <= serial::kPortCount; ++number) {
-    const std::string &path = porttable_.path(number);
-    const std::string text = serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path);
-    ComboBox1->setItemData(number - 1, QString::fromStdString(text), Qt::ToolTipRole);
-  }
-  const int number = receiver_.port();
-  const std::string &path = porttable_.path(number);
-  QString tip = QString::fromStdString(serial::PortTable::name(number) + ": " + (path.empty() ? "no device" : path) +
-                                       " (" + receiver_.statewords() + ")");
-  const std::string &refusal = receiver_.advice();
-  if (!refusal.empty()) tip += "\n" + QString::fromStdString(refusal);
-  ComboBox1->setToolTip(tip);
-  // A refusal the user can mend goes in the status note too, until it is mended.
-  const std::string note = refusal.empty() ? refusal : serial::PortTable::name(number) + " (" + path + "): " + refusal;
-  if (note != refusalnote_) {
-    if (!note.empty() || note_ == refusalnote_) shownote(note);
-    refusalnote_ = note;
-  }
 }
 
 void TForm1::shownote(const std::string &text) {
@@ -723,113 +398,6 @@ void TForm1::shownote(const std::string &text) {
 void TForm1::showstatus() {
   // Once a satellite outside the grid was seen, that stays what the note says.
   setcaption(Label7, sky_->positionoutofrange ? std::string(kPositionOutOfRange) : note_);
-}
-
-void TForm1::retrylostport() {
-  receiver_.retry();
-  takeevents();
-  aftersourcechange();
-}
-
-void TForm1::remember(const QString &key, const QString &value) {
-  if (settings_.memory.empty()) return;
-  QSettings memory(QString::fromStdString(settings_.memory), QSettings::IniFormat);
-  if (value.isEmpty()) memory.remove(key);
-  else memory.setValue(key, value);
-}
-
-void TForm1::rememberfolder(const QString &file) {
-  // For the next start: within this one the proposed names stay where they began.
-  remember("surveydir", QFileInfo(file).absolutePath());
-}
-
-void TForm1::openautosave() {
-  if (settings_.autosave.empty()) return;
-  autosave_ = std::make_unique<AutosaveFile>(settings_.autosave);
-  // Checked now, not at the first save ten minutes on: a target that cannot
-  // take the survey, or holds something that is no survey, is left alone.
-  if (const Result opened = autosave_->open(); !opened.ok) {
-    autosave_.reset();
-    autosaveproblem_ = "autosave is off: " + opened.message;
-    std::fprintf(stderr, "zenitrax: %s\n", autosaveproblem_.c_str());
-    if (!settings_.unattended) notice(QString::fromStdString(autosaveproblem_));
-    return;
-  }
-  autosavetimer->start();
-  if (autosave_->holdssurvey()) offercontinuation();
-}
-
-void TForm1::offercontinuation() {
-  choicepending_ = true;
-  continuebox = new QMessageBox(QMessageBox::Question, "Zenitrax", "", QMessageBox::NoButton, this);
-  continuebox->setObjectName("continuebox");
-  continuebox->setModal(false);
-  continuebox->setText(QString::fromStdString(
-      "The autosave file \"" + autosave_->path() + "\" holds a survey of " + std::to_string(autosave_->heldreports()) +
-      " satellite reports.\n\nContinue it, or start empty? An empty start keeps the earlier survey: its file is "
-      "renamed with the date and time."));
-  QPushButton *resume = continuebox->addButton("&Continue the survey", QMessageBox::AcceptRole);
-  resume->setObjectName("continuebutton");
-  QPushButton *fresh = continuebox->addButton("&Start empty", QMessageBox::RejectRole);
-  fresh->setObjectName("startemptybutton");
-  continuebox->setDefaultButton(fresh); // an empty start, as without autosave
-  connect(resume, &QPushButton::clicked, this, [this] { continueautosave(true); });
-  connect(fresh, &QPushButton::clicked, this, [this] { continueautosave(false); });
-  std::fprintf(stderr, "zenitrax: %s\n", continuebox->text().toStdString().c_str());
-  continuebox->show();
-}
-
-void TForm1::continueautosave(bool continued) {
-  if (!choicepending_ || !autosave_) return;
-  choicepending_ = false;
-  if (continuebox != nullptr) continuebox->hide();
-  if (continued) {
-    // As a load: what came since the start gives way to the survey continued.
-    autosave_->continueinto(*sky_, *signals_);
-    Edit1->setText(QString::number(sky_->lowestSNR));
-    return;
-  }
-  if (const Result aside = autosave_->setaside(); !aside.ok) {
-    // Nothing may replace the earlier survey now: autosave stops.
-    autosave_.reset();
-    autosavetimer->stop();
-    std::fprintf(stderr, "zenitrax: autosave is off: %s\n", aside.message.c_str());
-    notice("Autosave is off: " + QString::fromStdString(aside.message));
-    return;
-  }
-  shownote("The earlier survey was kept as \"" + autosave_->setasidepath() + "\".");
-}
-
-void TForm1::autosave() {
-  if (!autosave_) return;
-  if (saveautosave()) {
-    autosavefailurereported_ = false;
-    return;
-  }
-  if (autosavefailurereported_) return; // once, not a box every few minutes
-  autosavefailurereported_ = true;
-  notice("Autosave failed: " + QString::fromStdString(lastautosaveerror_));
-}
-
-bool TForm1::saveautosave() {
-  // Unanswered by the first save, the offer takes its default: start empty.
-  if (choicepending_) continueautosave(false);
-  if (!autosave_) return false;
-  const Result saved = autosave_->save(*sky_, *signals_);
-  if (saved.ok) return true;
-  lastautosaveerror_ = saved.message;
-  std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());
-  return false;
-}
-
-void TForm1::notice(const QString &text) {
-  if (noticebox == nullptr) {
-    noticebox = new QMessageBox(QMessageBox::Warning, "Zenitrax", "", QMessageBox::Ok, this);
-    noticebox->setObjectName("noticebox");
-    noticebox->setModal(false);
-  }
-  noticebox->setText(text);
-  noticebox->show();
 }
 
 } // namespace zenitrax::app

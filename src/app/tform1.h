@@ -120,6 +120,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  static serial::ReceiverConnection::Options connectionoptions();
   void FormCreate();
   void FormClose();
   void createcontrols();
@@ -189,44 +190,44 @@ private:
   QElapsedTimer logflushclock_;
 
   // Controls, by their form names.
-  ImageWidget *ImageSkyview = nullptr;
-  ImageWidget *Imagecoverage = nullptr;
-  ImageWidget *Imageskyline = nullptr;
-  ImageWidget *Imagesklinterp = nullptr;
-  ImageWidget *reproImage = nullptr;
-  ImageWidget *PalImage = nullptr;
-  QLabel *Label1 = nullptr;
-  QLabel *Label2 = nullptr;
-  QLabel *Label3 = nullptr;
-  QLabel *Label4 = nullptr;
-  QLabel *Label5 = nullptr;
-  QLabel *Label6 = nullptr;
-  QLabel *Label7 = nullptr;
-  QLabel *Label8 = nullptr;
-  QCheckBox *CheckBox1 = nullptr;
-  QCheckBox *CheckBox2 = nullptr;
-  QCheckBox *CheckBox3 = nullptr;
-  QCheckBox *CheckBox4 = nullptr;
-  QComboBox *ComboBox1 = nullptr;
-  QLineEdit *Edit1 = nullptr;
-  QPushButton *interpol2btn = nullptr;
-  QProgressBar *ProgressBar1 = nullptr;
-  QTimer *Timer1 = nullptr;
-  QTimer *Timer2 = nullptr;
-  QTimer *Timer3 = nullptr;
-  QTimer *autosavetimer = nullptr;
-  QTimer *reopentimer = nullptr;
-  QAction *interpolateevery10min1 = nullptr;
-  QAction *receiveraddress1 = nullptr;
-  QMenu *portspeed1 = nullptr;
+  ImageWidget *ImageSkyview = nullptr;              // polar view of the satellites of the current GSV cycle
+  ImageWidget *Imagecoverage = nullptr;             // reports per cell, the current satellites in red
+  ImageWidget *Imageskyline = nullptr;              // average signal per cell
+  ImageWidget *Imagesklinterp = nullptr;            // the completed skyline
+  ImageWidget *reproImage = nullptr;                // the completed skyline as a round sky view
+  ImageWidget *PalImage = nullptr;                  // legend of the colour palette
+  QLabel *Label1 = nullptr;                         // characters of the latest poll
+  QLabel *Label2 = nullptr;                         // SNR of the satellites in the sky view
+  QLabel *Label3 = nullptr;                         // their numbers
+  QLabel *Label4 = nullptr;                         // coverage count under the pointer
+  QLabel *Label5 = nullptr;                         // skyline value under the pointer
+  QLabel *Label6 = nullptr;                         // the two SNR bounds
+  QLabel *Label7 = nullptr;                         // status note: out-of-range positions, the port and the line
+  QLabel *Label8 = nullptr;                         // latitude and longitude
+  QCheckBox *CheckBox1 = nullptr;                   // "log to disk"
+  QCheckBox *CheckBox2 = nullptr;                   // "draw images": Timer2 on or off
+  QCheckBox *CheckBox3 = nullptr;                   // "process NMEA stream", read by every poll
+  QCheckBox *CheckBox4 = nullptr;                   // "use color palette" for the completed pictures
+  QComboBox *ComboBox1 = nullptr;                   // the port box, COM 1 to COM 8
+  QLineEdit *Edit1 = nullptr;                       // the lowest-SNR entry
+  QPushButton *interpol2btn = nullptr;              // runs the interpolation
+  QProgressBar *ProgressBar1 = nullptr;             // the interpolation's smoothing passes
+  QTimer *Timer1 = nullptr;                         // the poll, every 110 ms
+  QTimer *Timer2 = nullptr;                         // the redraw, every second
+  QTimer *Timer3 = nullptr;                         // "interpolate every 10 min"
+  QTimer *autosavetimer = nullptr;                  // the autosave, every --autosave-minutes
+  QTimer *reopentimer = nullptr;                    // tries a lost source again every 5 seconds
+  QAction *interpolateevery10min1 = nullptr;        // Action menu: switches Timer3
+  QAction *receiveraddress1 = nullptr;              // Action menu: the address behind the shown port
+  QMenu *portspeed1 = nullptr;                      // Action menu, last: the line's speed
   std::map<std::uint32_t, QAction *> speedactions_; // the rates of "port speed", by baud
-  QAction *detectspeed1 = nullptr;
-  QFileDialog *SaveDialog1 = nullptr;
-  QFileDialog *OpenDialog1 = nullptr;
-  QMessageBox *noticebox = nullptr;   // lost port and failed autosave: shown, never waited for
-  QMessageBox *continuebox = nullptr; // offers to continue the autosaved survey; never waited for
-  TAboutBox *AboutBox = nullptr;
-  SiteMenu *sitemenu = nullptr; // the Site menu and its commands
+  QAction *detectspeed1 = nullptr;                  // "detect" in the speed menu
+  QFileDialog *SaveDialog1 = nullptr;               // shared by the resume save, the log and the exports
+  QFileDialog *OpenDialog1 = nullptr;               // the resume file to load
+  QMessageBox *noticebox = nullptr;                 // lost port and failed autosave: shown, never waited for
+  QMessageBox *continuebox = nullptr;               // offers to continue the autosaved survey; never waited for
+  TAboutBox *AboutBox = nullptr;                    // shown without being modal, one instance
+  SiteMenu *sitemenu = nullptr;                     // the Site menu and its commands
 };
 
 } // namespace zenitrax::app

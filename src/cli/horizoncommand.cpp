@@ -61,9 +61,10 @@ int horizoncommand(int argc, char **argv, int first) {
   } else {
     if (!status.told(readsurveyfile(survey, *sky, *signals))) return status.code();
   }
-  // A survey file holds the signal-aware survey: its horizon, as replay gives it.
-  const auto settled = std::make_unique<SignalSurvey>(settledsurvey(*signals));
-  const SiteSurvey site{*sky, survey.empty() ? nullptr : settled.get()};
+  // A survey file holds the signal-aware survey: its horizon, as replay gives
+  // it (settled in place: see settledsurvey).
+  closeepoch(*signals);
+  const SiteSurvey site{*sky, survey.empty() ? nullptr : signals.get()};
   if (!survey.empty()) {
     if (!position.latitude) position = surveysite(site);
     if (const Result usable = checkhorizonsite(*format, position); !usable.ok) {

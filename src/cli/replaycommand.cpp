@@ -178,7 +178,9 @@ int replaycommand(int argc, char **argv, int first) {
   SurveyFile surveyfile;
   if (!status.take(loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
     return status.code();
-  if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals))) return status.code();
+  // Without LOGs the survey file is only read for its products.
+  if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals, options->inputs.empty())))
+    return status.code();
   if (options->lowestsnr) {
     [[maybe_unused]] const bool applied = applylowestsnrentry(*sky, *options->lowestsnr);
     assert(applied && "the option table takes only what the entry field takes");
@@ -221,9 +223,11 @@ int replaycommand(int argc, char **argv, int first) {
           "interpolation refused: no unobserved cell has two observed neighbours, so the holes "
           "cannot be filled; survey longer and try again (interpolated pictures not written)");
   }
-  std::unique_ptr<SignalSurvey> settled;
-  if (readsignals) settled = std::make_unique<SignalSurvey>(settledsurvey(*signals));
-  const SiteSurvey site{*sky, settled.get()};
+  // The survey file keeps the epoch under way; the products read the survey
+  // with it closed. Settled in place: a copy of every layer costs more than
+  // all the products together.
+  if (readsignals) closeepoch(*signals);
+  const SiteSurvey site{*sky, readsignals ? signals.get() : nullptr};
   status.take(writehorizonfile(site, options->horizon));
   status.told(writelayerpictures(site, options->layers));
   if (options->summary) printsummary(*sky, stream.counters());

@@ -80,9 +80,10 @@ int reportcommand(int argc, char **argv, int first) {
   if (!survey.empty()) report.inputs.push_back(survey);
   report.inputs.insert(report.inputs.end(), logs.begin(), logs.end());
   signalsink.drain();
-  const auto settled = std::make_unique<SignalSurvey>(settledsurvey(*signals));
+  // Settled in place (see settledsurvey): report never writes the survey back.
+  closeepoch(*signals);
   // A resume file alone keeps no signals: the grids speak.
-  if (!logs.empty() || !survey.empty()) report.signals = settled.get();
+  if (!logs.empty() || !survey.empty()) report.signals = signals.get();
   status.take(writesitereport(*sky, report, out));
   return status.code();
 }

@@ -70,9 +70,9 @@ Result checksurveyinputs(const std::string &survey, const std::string &loadresum
   return Result::failure("--survey and --load-resume do not go together: the survey file holds the whole survey");
 }
 
-bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals) {
+bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals, bool onlyread) {
   if (path.empty()) return true;
-  const Result opened = file.open(path, sky, signals);
+  const Result opened = onlyread ? file.openforreading(path, sky, signals) : file.open(path, sky, signals);
   if (!opened.ok) complain(opened.message);
   return opened.ok;
 }

@@ -68,8 +68,10 @@ Result savesurvey(const SkyState &sky, const std::string &saveresume);
 Result checksurveyinputs(const std::string &survey, const std::string &loadresume);
 
 // Opens the --survey file of a run that continues it, where asked: an
-// existing one is loaded into sky and signals. False after complaining.
-bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals);
+// existing one is loaded into sky and signals (onlyread: for a run that
+// does not save it back). False after complaining.
+bool opensurveyfile(SurveyFile &file, const std::string &path, SkyState &sky, SignalSurvey &signals,
+                    bool onlyread = false);
 
 // Saves the survey into the --survey file, where one was opened; false after
 // complaining.

@@ -31,7 +31,12 @@ constexpr CommandHelp kCommands[] = {
      "                            azimuth), FILE.hrz (azimuth altitude lines),\n"
      "                            FILE.hpts, FILE.geojson or DIR/ (a Stellarium\n"
      "                            landscape folder)\n"
-     "      --stats               print completeness, open sky and the worst sector\n"
+     "      --stats               print the satellites and signals of every system,\n"
+     "                            position, time span, completeness, horizon,\n"
+     "                            partial obstruction, open sky, the worst sector\n"
+     "                            and the verdict\n"
+     "      --layers DIR          write PNG maps of every layer (tracked share, mean\n"
+     "                            C/N0) and the obstruction map into DIR\n"
      "      --latitude DEG        the site's latitude for the completeness, when the\n"
      "                            survey holds no position\n"},
     {"record",
@@ -82,8 +87,14 @@ constexpr CommandHelp kCommands[] = {
      "                            the site's position, for stellarium and geojson\n"},
     {"report",
      "  report (--load-resume FILE | --survey FILE | LOG...) --out FILE\n"
-     "         [--latitude DEG]\n"
-     "                            write a one-file HTML site report\n"},
+     "         [options]\n"
+     "                            write a one-file HTML site report\n"
+     "      --latitude DEG        the site's latitude for the completeness, when the\n"
+     "                            survey holds no position\n"
+     "      --site-name TEXT      the site's name, heading the report\n"
+     "      --operator TEXT       who surveyed it\n"
+     "      --antenna TEXT        the antenna used\n"
+     "      --notes TEXT          any remarks\n"},
     {"compare",
      "  compare BEFORE AFTER --out FILE.csv [--report FILE]\n"
      "                            where the horizon changed between two surveys\n"

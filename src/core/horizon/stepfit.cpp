@@ -1,6 +1,7 @@
 #include "core/horizon/stepfit.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
@@ -22,19 +23,48 @@ struct Votes {
   std::int64_t reports = 0;
 };
 
-// The votes of the columns a - half .. a + half, around the circle.
-Votes gathervotes(const CellVotes &cells, int a, int half, int floor) {
-  Votes votes;
-  for (int d = -half; d <= half; ++d) {
-    const int column = (a + d + kAzimuthColumns) % kAzimuthColumns;
-    for (int e = floor; e < kElevationRows; ++e) {
-      const auto cell = static_cast<std::size_t>(cellindex(e, column));
+// Each cell's vote weighed once, column by column (azimuth-major), for the
+// windows of every azimuth to add up: a window is tried at up to six widths
+// around each of 360 azimuths. A cell without a vote holds zeros, which
+// leave every sum exactly as it was.
+struct WeighedCells {
+  std::vector<double> blocked = std::vector<double>(kCellCount, 0.0);
+  std::vector<double> open = std::vector<double>(kCellCount, 0.0);
+  std::vector<std::int64_t> reports = std::vector<std::int64_t>(kCellCount, 0);
+  static std::size_t at(int column, int elevation) {
+    return static_cast<std::size_t>(column) * kElevationRows + static_cast<std::size_t>(elevation);
+  }
+};
+
+WeighedCells weigh(const CellVotes &cells) {
+  WeighedCells weighed;
+  for (int e = 0; e < kElevationRows; ++e)
+    for (int a = 0; a < kAzimuthColumns; ++a) {
+      const auto cell = static_cast<std::size_t>(cellindex(e, a));
       const double vote = cells.vote[cell];
       if (!(vote >= 0.0)) continue;
       const double weight = std::min(1.0, static_cast<double>(cells.reports[cell]) / kFullWeightReports);
-      votes.blocked[e] += weight * std::min(vote, 1.0);
-      votes.open[e] += weight * (1.0 - std::min(vote, 1.0));
-      votes.reports += cells.reports[cell];
+      const std::size_t to = WeighedCells::at(a, e);
+      weighed.blocked[to] = weight * std::min(vote, 1.0);
+      weighed.open[to] = weight * (1.0 - std::min(vote, 1.0));
+      weighed.reports[to] = cells.reports[cell];
+    }
+  return weighed;
+}
+
+// The votes of the columns a - half .. a + half, around the circle.
+Votes gathervotes(const WeighedCells &cells, int a, int half, int floor) {
+  assert(floor >= 0);
+  Votes votes;
+  for (int d = -half; d <= half; ++d) {
+    const int column = (a + d + kAzimuthColumns) % kAzimuthColumns;
+    const double *blocked = cells.blocked.data() + WeighedCells::at(column, 0);
+    const double *open = cells.open.data() + WeighedCells::at(column, 0);
+    const std::int64_t *reports = cells.reports.data() + WeighedCells::at(column, 0);
+    for (int e = floor; e < kElevationRows; ++e) {
+      votes.blocked[static_cast<std::size_t>(e)] += blocked[e];
+      votes.open[static_cast<std::size_t>(e)] += open[e];
+      votes.reports += reports[e];
     }
   }
   return votes;
@@ -121,6 +151,7 @@ Step fitstep(const Votes &votes) {
 std::array<HorizonPoint, kAzimuthColumns> fitsteps(const CellVotes &cells,
                                                    const std::array<int, kAzimuthColumns> &floor, int mask) {
   std::array<HorizonPoint, kAzimuthColumns> points{};
+  const WeighedCells weighed = weigh(cells);
   for (int a = 0; a < kAzimuthColumns; ++a) {
     HorizonPoint &point = points[static_cast<std::size_t>(a)];
     // Nothing is ever reported below the receiver's mask: the lowest row that can be seen.
@@ -129,7 +160,7 @@ std::array<HorizonPoint, kAzimuthColumns> fitsteps(const CellVotes &cells,
     // the narrowest window that finds open sky gives it.
     bool bounded = false;
     for (const int half : kWindows) {
-      const Votes votes = gathervotes(cells, a, half, bottom);
+      const Votes votes = gathervotes(weighed, a, half, bottom);
       if (!bounded) point.reports = votes.reports;
       if (votes.reports == 0) continue;
       const Step step = fitstep(votes);

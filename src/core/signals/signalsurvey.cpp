@@ -8,15 +8,23 @@ namespace {
 
 bool before(const SignalLayer &layer, std::uint32_t wanted) { return layer.key.order() < wanted; }
 
+// Four systems on two or three bands each.
+constexpr std::size_t kLayersAtOnce = 16;
+
 } // namespace
 
 SignalLayer &layerfor(SignalSurvey &survey, const LayerKey &key) {
   const std::uint32_t wanted = key.order();
   const auto at = std::lower_bound(survey.layers.begin(), survey.layers.end(), wanted, before);
   if (at != survey.layers.end() && at->key.order() == wanted) return *at;
-  SignalLayer layer;
+  // A layer is half a megabyte: room for a dual-band receiver's layers at
+  // once, rather than moving them all to a larger block at each new one.
+  const std::ptrdiff_t index = at - survey.layers.begin();
+  if (survey.layers.size() == survey.layers.capacity())
+    survey.layers.reserve(std::max<std::size_t>(kLayersAtOnce, 2 * survey.layers.size()));
+  SignalLayer &layer = *survey.layers.emplace(survey.layers.begin() + index);
   layer.key = key;
-  return *survey.layers.insert(at, std::move(layer));
+  return layer;
 }
 
 const SignalLayer *findlayer(const SignalSurvey &survey, const LayerKey &key) {

@@ -1,5 +1,6 @@
 #include "core/signals/surveyassessment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,7 +12,8 @@ SurveyAssessment assesssurvey(const SignalSurvey &settled) {
   SurveyAssessment assessment;
   assessment.position = siteposition(settled.position);
   assessment.timed = settled.clock.started;
-  assessment.duration = assessment.timed ? settled.clock.covered : static_cast<double>(settled.epochs);
+  // A damaged survey file may hold a negative span.
+  assessment.duration = std::max(0.0, assessment.timed ? settled.clock.covered : static_cast<double>(settled.epochs));
   if (assessment.position && assessment.position->moved) assessment.kind = SurveyKind::moved;
   else if (assessment.duration < kShortestSurvey) assessment.kind = SurveyKind::tooshort;
   else assessment.kind = SurveyKind::site;

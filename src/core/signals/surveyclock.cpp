@@ -106,6 +106,8 @@ std::string datetext(std::int32_t day) {
 }
 
 std::string timetext(double seconds, bool dated) {
+  // Far beyond any receiver's dates (a damaged survey file): no calendar.
+  if (!(std::fabs(seconds) < kDay * 1e8)) return "an unknown time";
   const double day = std::floor(seconds / kDay);
   const auto secondofday = static_cast<long long>(std::floor(seconds - day * kDay));
   char clock[64];

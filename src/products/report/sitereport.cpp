@@ -54,6 +54,13 @@ Picture picture(const BgrImage &image, const std::string &alt, const std::string
   return out;
 }
 
+// The day of a dated time [s]; nothing far beyond any receiver's dates (a
+// damaged survey file).
+std::optional<std::int32_t> dayof(double seconds) {
+  if (!(std::fabs(seconds) < 86400.0 * 1e8)) return std::nullopt;
+  return static_cast<std::int32_t>(std::floor(seconds / 86400.0));
+}
+
 std::string row(const std::string &name, const std::string &value) {
   return "<tr><th scope=\"row\">" + name + "</th><td>" + value + "</td></tr>\n";
 }
@@ -126,11 +133,9 @@ std::string surveytable(const SkyState &sky, const SiteReportInputs &inputs, con
   table += row("Position", positiontext(sky, inputs));
   if (inputs.signals != nullptr && inputs.signals->clock.started) {
     const SurveyClock &clock = inputs.signals->clock;
-    if (clock.dated) {
-      const std::string first = datetext(static_cast<std::int32_t>(std::floor(clock.first / 86400.0)));
-      const std::string last = datetext(static_cast<std::int32_t>(std::floor(clock.last / 86400.0)));
-      table += row("Date", first == last ? first : first + " to " + last);
-    }
+    const auto first = dayof(clock.first), last = dayof(clock.last);
+    if (clock.dated && first && last)
+      table += row("Date", *first == *last ? datetext(*first) : datetext(*first) + " to " + datetext(*last));
     table += row("Time span", timetext(clock.first, clock.dated) + " to " + timetext(clock.last, clock.dated) +
                                   (clock.dated ? "" : " UTC (no date in the sentences)"));
     table += row("Duration", durationtext(clock.covered) + " of receiver time");
@@ -217,13 +222,24 @@ std::string inputname(const std::string &path) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) {
+SiteReportText sitereporttext(const SkyState &sky, const SiteReportInputs &inputs) {
   std::optional<SurveyAssessment> assessment;
   if (hassignals(inputs)) assessment = assesssurvey(*inputs.signals);
-  const bool moved = assessment && assessment->kind == SurveyKind::moved;
-  const bool tooshort = assessment && assessment->kind == SurveyKind::tooshort;
-  const SiteHorizon horizon = sitehorizon(sky, inputs.signals);
-  const HorizonSummary summary = summarisehorizon(horizon);
+  SiteReportText text;
+  text.moved = assessment && assessment->kind == SurveyKind::moved;
+  text.tooshort = assessment && assessment->kind == SurveyKind::tooshort;
+  text.horizon = sitehorizon(sky, inputs.signals);
+  const HorizonSummary summary = summarisehorizon(text.horizon);
+  text.verdict =
+      assessment && assessment->kind != SurveyKind::site ? assessmenttext(*assessment) : verdicttext(summary);
+  text.surveytable = surveytable(sky, inputs, summary, assessment);
+  if (hassignals(inputs)) text.signaltable = signaltable(*inputs.signals);
+  text.sectortable = sectortable(summary);
+  return text;
+}
+
+std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) {
+  const SiteReportText text = sitereporttext(sky, inputs);
   const ReportPictures pictures = drawreportpictures(sky);
 
   std::string html =
@@ -235,12 +251,10 @@ std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) 
   html += "</style>\n</head>\n<body>\n<h1>GNSS antenna site report";
   if (!inputs.sitename.empty()) html += ": " + htmltext(inputs.sitename);
   html += "</h1>\n";
-  const std::string verdict =
-      assessment && assessment->kind != SurveyKind::site ? assessmenttext(*assessment) : verdicttext(summary);
-  html += "<p class=\"verdict\">" + htmltext(verdict) + "</p>\n";
+  html += "<p class=\"verdict\">" + htmltext(text.verdict) + "</p>\n";
 
-  html += "<h2>Survey</h2>\n" + surveytable(sky, inputs, summary, assessment);
-  if (hassignals(inputs)) html += "<h2>Satellite systems and bands</h2>\n" + signaltable(*inputs.signals);
+  html += "<h2>Survey</h2>\n" + text.surveytable;
+  if (!text.signaltable.empty()) html += "<h2>Satellite systems and bands</h2>\n" + text.signaltable;
 
   std::string figures = picture(pictures.coverage, "coverage",
                                 "Coverage: how often satellites were reported in each cell (brighter: more often), "
@@ -252,7 +266,7 @@ std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) 
                      "along the bottom are what blocks the sky.")
                  .figure;
   std::string background;
-  if (tooshort) {
+  if (text.tooshort) {
     figures += "<p>No completed sky picture: the survey is too short to fill in the cells never observed.</p>\n";
   } else if (pictures.completed && pictures.projection) {
     figures += picture(*pictures.completed, "completed skyline",
@@ -268,18 +282,18 @@ std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) 
     figures += "<p>The skyline could not be completed yet: too few cells have been observed.</p>\n";
   }
 
-  if (moved) {
+  if (text.moved) {
     html +=
         "<h2>Horizon</h2>\n<p>No horizon is drawn: the antenna moved during the survey, so no direction of the "
         "sky can be told open or blocked.</p>\n";
   } else {
     html += "<h2>Horizon</h2>\n<div class=\"charts\">\n<figure>";
-    html += horizonchartsvg(horizon, background, 480);
+    html += horizonchartsvg(text.horizon, background, 480);
     html +=
         "<figcaption>The horizon estimated from where signals were lost (red, dashed where filled in between "
         "measured directions) over the completed sky view; the ground below it is shaded, and green marks where "
         "trees or other partial obstruction weaken signals above it.</figcaption></figure>\n";
-    html += "<div>\n" + sectortable(summary) + "</div>\n</div>\n";
+    html += "<div>\n" + text.sectortable + "</div>\n</div>\n";
   }
   html += "<h2>Pictures</h2>\n" + figures;
 

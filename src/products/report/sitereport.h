@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/horizon/horizonestimate.h"
 #include "core/io/result.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
@@ -30,6 +31,19 @@ struct SiteReportInputs {
 
 // "survey.nmea" for "/home/ann/logs/survey.nmea"; "standard input" for "-".
 std::string inputname(const std::string &path);
+
+// The report's words, tables and horizon without its pictures (which take
+// nearly all of its time to make).
+struct SiteReportText {
+  SiteHorizon horizon;
+  std::string verdict;     // plain text
+  std::string surveytable; // HTML <table>
+  std::string signaltable; // HTML <table>; empty without signal reports
+  std::string sectortable; // HTML <table>
+  bool moved = false;      // no horizon chart
+  bool tooshort = false;   // no completed sky picture
+};
+SiteReportText sitereporttext(const SkyState &sky, const SiteReportInputs &inputs);
 
 std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs);
 Result writesitereport(const SkyState &sky, const SiteReportInputs &inputs, const std::string &path);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "products/surveyfile/gridrows.h"
@@ -88,6 +89,10 @@ std::string readscalars(sqlite::Database &db, SkyState &sky, SignalSurvey &signa
   signals.epoch.open = row.integer(c++) != 0;
   signals.epoch.hastime = row.integer(c++) != 0;
   signals.epoch.sentencetime = row.real(c++);
+  // The site products reckon with these: an infinity would reach their words.
+  for (const double value : {clock.first, clock.last, clock.current, clock.covered, clock.pending, position.fastest,
+                             signals.epoch.sentencetime})
+    ok = ok && std::isfinite(value);
   if (!ok) return "a number of the survey row is out of range";
   if (row.step() || row.failed()) return row.failed() ? db.error() : "more than one survey row";
   return {};
@@ -219,6 +224,8 @@ std::string readposition(sqlite::Database &db, PositionFixes &position) {
   while (rows.step()) {
     if (rows.integer(0) != static_cast<std::int64_t>(position.bins.size())) return "position bins out of order";
     position.bins.push_back({rows.real(1), rows.real(2), static_cast<std::uint32_t>(rows.integer(3))});
+    if (!std::isfinite(position.bins.back().latitudesum) || !std::isfinite(position.bins.back().longitudesum))
+      return "a position bin out of range";
   }
   return rows.failed() ? db.error() : std::string();
 }

@@ -150,6 +150,8 @@ TEST(SurveyAssessment, SiteMovedOrTooShort) {
       {"five minutes", 300, 2, SurveyKind::tooshort, "Not enough yet: 5 min of receiver time"},
       {"19 seconds", 19, 0, SurveyKind::tooshort, "Not enough yet: 19 s of receiver time"},
       {"a drive", 86400, 3000, SurveyKind::moved, "The antenna moved during the survey"},
+      // As a damaged survey file may hold it.
+      {"a negative span", -3600, 2, SurveyKind::tooshort, "Not enough yet: 0 s of receiver time"},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);

@@ -64,6 +64,9 @@ TEST(SurveyClock, Dates) {
   EXPECT_FALSE(daynumber(2024, 13, 1));
   EXPECT_EQ(timetext(*daynumber(2024, 3, 1) * 86400.0 + 3723.5, true), "2024-03-01 01:02:03 UTC");
   EXPECT_EQ(timetext(86400.0 + 59.0, false), "00:00:59");
+  // Far beyond any calendar (a damaged survey file), no day number overflows.
+  EXPECT_EQ(timetext(1e300, true), "an unknown time");
+  EXPECT_EQ(timetext(-1e300, false), "an unknown time");
 }
 
 TEST(TimeSentences, WhatEachTypeCarries) {
