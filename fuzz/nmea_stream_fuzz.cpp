@@ -15,6 +15,7 @@
 #include "core/nmea/framing.h"
 #include "core/nmea/nmealog.h"
 #include "core/sky/skystate.h"
+#include "overlongsentence.h"
 
 namespace {
 
@@ -86,19 +87,6 @@ void expectsame(const Outcome &a, const Outcome &b) {
                a.counters.reports_accumulated == b.counters.reports_accumulated;
   for (int entry = 1; entry <= kSatListEntries && equal; ++entry) equal = same(a.sky->sat(entry), b.sky->sat(entry));
   if (!equal) std::abort(); // the survey depends on where the ticks were cut
-}
-
-// A tail longer than this is dropped at the end of a tick: the one place where
-// the cut is allowed to matter, so such inputs are only run, not compared.
-bool hasoverlongsentence(std::string_view stream) {
-  std::size_t start = 0;
-  while (start < stream.size()) {
-    std::size_t next = stream.find('$', start + 1);
-    if (next == std::string_view::npos) next = stream.size();
-    if (next - start > SentenceStream::kRestLimit) return true;
-    start = next;
-  }
-  return false;
 }
 
 } // namespace

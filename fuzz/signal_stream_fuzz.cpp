@@ -15,6 +15,7 @@
 #include "core/signals/signalsinks.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
+#include "overlongsentence.h"
 
 namespace {
 
@@ -55,19 +56,6 @@ void replay(Outcome &outcome, std::string_view stream, std::size_t fixed, std::u
   }
   framing.finish(*outcome.sky);
   if constexpr (requires { sink.drain(); }) sink.drain();
-}
-
-// A tail longer than this is dropped at the end of a tick: the one place where
-// the cut is allowed to matter, so such inputs are only run, not compared.
-bool hasoverlongsentence(std::string_view stream) {
-  std::size_t start = 0;
-  while (start < stream.size()) {
-    std::size_t next = stream.find('$', start + 1);
-    if (next == std::string_view::npos) next = stream.size();
-    if (next - start > SentenceStream::kRestLimit) return true;
-    start = next;
-  }
-  return false;
 }
 
 } // namespace
