@@ -104,12 +104,23 @@ void writecells(FuzzedDataProvider &in, const Target &target) {
   }
 }
 
+// The survey's own position texts are shown as they stood; a "nan" spelt in
+// them is no number of ours, so the check of printed numbers must not see one.
+std::string withoutnonfinitewords(std::string text) {
+  for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
+    std::string word = text.substr(at, 3);
+    for (char &c : word) c = static_cast<char>(c | 0x20);
+    if (word == "nan" || word == "inf") text[at] = '#';
+  }
+  return text;
+}
+
 void buildsurvey(FuzzedDataProvider &in, SkyState &sky, SignalSurvey &signals) {
   sky.lowestSNR = in.ConsumeIntegral<std::int32_t>();
   sky.highestSNR = in.ConsumeIntegral<std::int32_t>();
   if (in.ConsumeBool()) {
-    sky.latitudetext = in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 16));
-    sky.longitudetext = in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 16));
+    sky.latitudetext = withoutnonfinitewords(in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 16)));
+    sky.longitudetext = withoutnonfinitewords(in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 16)));
   }
   const int layers = in.ConsumeIntegralInRange(0, 6);
   for (int i = 0; i < layers; ++i) layertotals(in, layerfor(signals, anykey(in)));
