@@ -149,7 +149,9 @@ TEST_F(WindowReceiver, ANetworkSourceThatComesLateIsTakenUpAndOneThatNeverAnswer
   QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
   beat.start(20);
   pump(1000);
-  EXPECT_GE(ticks, 25);
+  // 50 on an idle machine; a loop held by the 3 s handshake ticks once or
+  // twice. The margin is for a loaded machine under the sanitizer.
+  EXPECT_GE(ticks, 10);
 
   // Refused at the pick, retried every 5 s, taken up once the server is there.
   clock.restart();
