@@ -62,6 +62,7 @@ std::array<double, kElevationRows> openskyprofile(const SkyState &sky) {
   values.reserve(kAzimuthColumns);
   for (int e = 0; e < kElevationRows; ++e) {
     values.clear();
+    if (rowiszero(sky.coveragearray, e)) continue; // no trusted cell in it
     for (int a = 0; a < kAzimuthColumns; ++a)
       if (const int cell = cellindex(e, a); trusted(sky, cell)) values.push_back(average(sky, cell));
     if (static_cast<int>(values.size()) >= kQuantileCells) {
@@ -100,10 +101,12 @@ double blockedvote(double ratio) { return std::clamp((kOpenRatio - ratio) / (kOp
 std::vector<double> blockedvotes(const SkyState &sky, const std::array<double, kElevationRows> &opensky) {
   // Without any open sky to compare with, no cell can vote.
   std::vector<double> blocked(kCellCount, -1.0);
-  for (int e = 0; e < kElevationRows; ++e)
+  for (int e = 0; e < kElevationRows; ++e) {
+    if (!(opensky[e] > 0.0) || rowiszero(sky.coveragearray, e)) continue;
     for (int a = 0; a < kAzimuthColumns; ++a)
-      if (const int cell = cellindex(e, a); trusted(sky, cell) && opensky[e] > 0.0)
+      if (const int cell = cellindex(e, a); trusted(sky, cell))
         blocked[static_cast<std::size_t>(cell)] = blockedvote(average(sky, cell) / opensky[e]);
+  }
   return blocked;
 }
 

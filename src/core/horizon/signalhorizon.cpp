@@ -88,6 +88,8 @@ LayerProfile layerprofile(const SignalLayer &layer) {
   std::vector<double> values, shares;
   for (int e = 0; e < kElevationRows; ++e) {
     values.clear();
+    // A row without reports gives neither values nor shares.
+    if (rowiszero(layer.tracked, e) && rowiszero(layer.inview, e)) continue;
     for (int a = 0; a < kAzimuthColumns; ++a) {
       const auto cell = static_cast<std::size_t>(cellindex(e, a));
       if (layer.tracked[cell] >= kTrustedTracked && layer.tracked[cell] <= layer.inview[cell])
@@ -142,11 +144,13 @@ SignalVotes signalvotes(const SignalSurvey &settled) {
   CellVotes &hard = votes.hard, &partial = votes.partial;
   std::array<CellSignals, kAzimuthColumns> row;
   for (int e = 0; e < kElevationRows; ++e) {
+    // Rows nothing was seen in (inview 0 in every layer then) have no vote.
+    if (rowiszero(settled.combined.inview, e)) continue;
     row.fill(CellSignals{});
     for (std::size_t l = 0; l < settled.layers.size(); ++l) {
       const SignalLayer &layer = settled.layers[l];
       const LayerProfile &profile = profiles[l];
-      if (!profile.known) continue;
+      if (!profile.known || rowiszero(layer.inview, e)) continue;
       const bool upper = upperband(layer.key.system, layer.key.signal);
       for (int a = 0; a < kAzimuthColumns; ++a) {
         const auto cell = static_cast<std::size_t>(cellindex(e, a));

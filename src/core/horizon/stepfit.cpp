@@ -30,7 +30,8 @@ struct Votes {
 // would add nothing but zeros (to sums that start at +0 and so never are -0),
 // and a sparse survey has many of them.
 struct WeighedCells {
-  std::array<int, kAzimuthColumns> slot{}; // of each column in the vectors; -1: no vote in it
+  std::array<int, kAzimuthColumns> slot{};   // of each column in the vectors; -1: no vote in it
+  int lowest = kElevationRows, highest = -1; // rows with a vote: the others add only zeros too
   std::vector<double> blocked;
   std::vector<double> open;
   std::vector<std::int64_t> reports;
@@ -42,13 +43,17 @@ struct WeighedCells {
 
 WeighedCells weigh(const CellVotes &cells) {
   WeighedCells weighed;
+  std::array<bool, kAzimuthColumns> voted{};
+  for (int e = 0; e < kElevationRows; ++e)
+    for (int a = 0; a < kAzimuthColumns; ++a)
+      if (cells.vote[static_cast<std::size_t>(cellindex(e, a))] >= 0.0) {
+        voted[static_cast<std::size_t>(a)] = true;
+        weighed.lowest = std::min(weighed.lowest, e);
+        weighed.highest = e;
+      }
   int columns = 0;
-  for (int a = 0; a < kAzimuthColumns; ++a) {
-    bool voted = false;
-    for (int e = 0; e < kElevationRows && !voted; ++e)
-      voted = cells.vote[static_cast<std::size_t>(cellindex(e, a))] >= 0.0;
-    weighed.slot[static_cast<std::size_t>(a)] = voted ? columns++ : -1;
-  }
+  for (int a = 0; a < kAzimuthColumns; ++a)
+    weighed.slot[static_cast<std::size_t>(a)] = voted[static_cast<std::size_t>(a)] ? columns++ : -1;
   const auto size = static_cast<std::size_t>(columns) * kElevationRows;
   weighed.blocked.assign(size, 0.0);
   weighed.open.assign(size, 0.0);
@@ -77,7 +82,7 @@ Votes gathervotes(const WeighedCells &cells, int a, int half, int floor) {
     const double *blocked = cells.blocked.data() + cells.at(column, 0);
     const double *open = cells.open.data() + cells.at(column, 0);
     const std::int64_t *reports = cells.reports.data() + cells.at(column, 0);
-    for (int e = floor; e < kElevationRows; ++e) {
+    for (int e = std::max(floor, cells.lowest); e <= cells.highest; ++e) {
       votes.blocked[static_cast<std::size_t>(e)] += blocked[e];
       votes.open[static_cast<std::size_t>(e)] += open[e];
       votes.reports += reports[e];

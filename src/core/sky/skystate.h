@@ -6,6 +6,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ inline constexpr int kGsvMessages = 3;     // msgsatcount covers messages 1..3
 
 template <typename T>
 using SkyGrid = std::array<T, kCellCount>;
+
+// Whether a row of a grid holds only zeros: what a sparse survey's products
+// skip, in one comparison of its bytes.
+template <typename T>
+bool rowiszero(const SkyGrid<T> &grid, int elevation) {
+  static constexpr std::array<T, kAzimuthColumns> kZeros{};
+  return std::memcmp(grid.data() + cellindex(elevation, 0), kZeros.data(), sizeof kZeros) == 0;
+}
 
 struct SatEntry {
   std::int32_t prn = 0;

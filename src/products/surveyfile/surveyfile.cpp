@@ -24,13 +24,6 @@ Result refused(const std::string &path, const std::string &why) {
   return {false, "\"" + path + "\" " + why + "; it was left as it is"};
 }
 
-template <typename T>
-bool rowiszero(const SkyGrid<T> &grid, int elevation) {
-  for (int a = 0; a < kAzimuthColumns; ++a)
-    if (grid[static_cast<std::size_t>(cellindex(elevation, a))] != 0) return false;
-  return true;
-}
-
 std::string utcnow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
