@@ -90,8 +90,12 @@ HorizonSummary summarisehorizon(const SiteHorizon &horizon) {
   const double level = summary.generallevel;
   summary.obstructions.clear();
   double worstsky = 0.0;
+  // Without a single estimate the filled horizon is upper bounds alone: a
+  // short survey that saw no satellite low in a direction says only that
+  // the horizon lies somewhere below, never that the sky is blocked there.
+  const bool measured = summary.estimated > 0;
   for (const AzimuthRange &range :
-       runs([&](int a) { return filled.altitude[at(a)] > level + kRise; }, kBridged, kNarrowest)) {
+       runs([&](int a) { return measured && filled.altitude[at(a)] > level + kRise; }, kBridged, kNarrowest)) {
     Obstruction obstruction{range, 0.0};
     double hidden = 0.0;
     for (int d = 0; d < range.width(); ++d) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/horizon/horizonfiles.h"
 #include "core/signals/gnsssignals.h"
 
 namespace zenitrax {
@@ -29,10 +30,20 @@ std::vector<LayerEntry> layerentries(const SignalSurvey &survey) {
 
 HorizonMarks horizonmarks(const SiteHorizon &horizon) {
   HorizonMarks marks{};
+  // A bound only says the horizon lies below it: where a direction saw its
+  // satellites high alone it can be steep, and drawn as it stands it made a
+  // spike of a wall that nobody measured. The line follows the estimates
+  // around it under the bound, as the exported horizon does; without any
+  // estimate there is nothing to draw.
+  const bool estimated = std::any_of(horizon.points.begin(), horizon.points.end(), [](const HorizonPoint &point) {
+    return point.status == HorizonStatus::estimated;
+  });
+  const FilledHorizon filled = fillhorizon(horizon);
   for (std::size_t a = 0; a < marks.size(); ++a) {
     const HorizonPoint &point = horizon.points[a];
-    marks[a].known = point.status == HorizonStatus::estimated || point.status == HorizonStatus::upperbound;
-    marks[a].elevation = point.elevation;
+    marks[a].known =
+        point.status == HorizonStatus::estimated || (estimated && point.status == HorizonStatus::upperbound);
+    marks[a].elevation = point.status == HorizonStatus::upperbound ? filled.altitude[a] : point.elevation;
     if (marks[a].known || point.status == HorizonStatus::belowmask) marks[a].partialto = point.partialto;
   }
   return marks;

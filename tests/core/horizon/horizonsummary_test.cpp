@@ -67,6 +67,19 @@ TEST(HorizonSummary, OpenSkyShareAndWorstSector) {
   EXPECT_DOUBLE_EQ(summary.worst->highest, 25.0);
 }
 
+TEST(HorizonSummary, UpperBoundsAloneBlockNothing) {
+  // Seconds of a receiver: the lowest satellite seen in each direction is
+  // high, so every direction has only an upper bound, some of them steep.
+  SiteHorizon horizon;
+  for (int a = 0; a < kAzimuthColumns; ++a)
+    horizon.points[static_cast<std::size_t>(a)] = {HorizonStatus::upperbound, a >= 40 && a < 90 ? 83.5 : 20.0, 3};
+  const HorizonSummary summary = summarisehorizon(horizon);
+  EXPECT_TRUE(summary.obstructions.empty());
+  EXPECT_FALSE(summary.worst.has_value());
+  EXPECT_FALSE(summary.openskyshare.has_value());
+  EXPECT_EQ(verdicttext(summary), "Not enough signal reports yet to tell where the sky is blocked.");
+}
+
 TEST(HorizonSummary, CompassSectorsCoverTheCircleOnce) {
   const HorizonSummary summary = summarisehorizon(horizonof([](int a) { return a / 10.0; }));
   int covered = 0;

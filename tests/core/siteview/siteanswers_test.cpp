@@ -115,6 +115,21 @@ TEST(SiteContent, HorizonLineBandAndClassesFollowTheEstimate) {
   EXPECT_EQ(marks[12].partialto, 25.0) << "but the trees above it";
   EXPECT_FALSE(marks[13].known);
 
+  // A steep bound where only high satellites were seen, between walls of 30
+  // degrees: the line stays with its neighbours, no spike.
+  SiteHorizon bounded;
+  for (int a = 0; a < kAzimuthColumns; ++a)
+    bounded.points[static_cast<std::size_t>(a)] = {HorizonStatus::estimated, 30.0, 500};
+  for (int a = 187; a <= 190; ++a) bounded.points[static_cast<std::size_t>(a)] = {HorizonStatus::upperbound, 80.0, 9};
+  bounded.points[200] = {HorizonStatus::upperbound, 12.0, 9};
+  const HorizonMarks boundedmarks = horizonmarks(bounded);
+  EXPECT_TRUE(boundedmarks[188].known);
+  EXPECT_DOUBLE_EQ(boundedmarks[188].elevation, 30.0);
+  EXPECT_DOUBLE_EQ(boundedmarks[200].elevation, 12.0) << "a bound below its neighbours holds";
+  SiteHorizon boundsonly;
+  boundsonly.points[5] = {HorizonStatus::upperbound, 80.0, 9};
+  EXPECT_FALSE(horizonmarks(boundsonly)[5].known) << "bounds alone draw no line";
+
   const ObstructionGrid classes = obstructionclasses(horizon);
   const auto at = [&](int e, int a) { return classes[static_cast<std::size_t>(cellindex(e, a))]; };
   const struct {
