@@ -385,7 +385,8 @@ TEST_F(SiteViewTest, PaintsWholeAndReadsOutUnderThePointerAtAnyScale) {
     EXPECT_EQ(text, skyplotreadout(view->plotcontent(), skyplot->width(), skyplot->height(), at));
   }
   {
-    const PlottedSatellite &satellite = view->plotcontent().satellites.front();
+    // A copy: the refresh while the pointer moves rebuilds the plot's content.
+    const PlottedSatellite satellite = view->plotcontent().satellites.front();
     const auto [text, at] = hover(skyplot, polarpoint(frame, satellite.elevation, satellite.azimuth));
     EXPECT_NE(text.find("; " + satellite.name + ", "), std::string::npos) << text;
   }
