@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "app/windowmemory.h"
+#include "support/loopbacklistener.h"
 #include "support/ptypair.h"
 #include "support/sentencetext.h"
 #include "windowfixture.h"
@@ -31,61 +32,7 @@ namespace {
 
 using testsupport::sentence;
 
-// A TCP listener on loopback; port 0 picks a free one. backlog 0 with the
-// queue filled leaves further handshakes unanswered.
-class Listener {
-public:
-  explicit Listener(int port = 0, int backlog = 4) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address = loopback(port);
-    socklen_t length = sizeof address;
-    ok_ = ::bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(fd_, backlog) == 0 &&
-          ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) == 0;
-    port_ = ntohs(address.sin_port);
-  }
-  ~Listener() {
-    for (const int fd : others_) ::close(fd);
-    ::close(fd_);
-  }
-  Listener(const Listener &) = delete;
-  Listener &operator=(const Listener &) = delete;
-
-  static sockaddr_in loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    return address;
-  }
-  bool ok() const { return ok_; }
-  int port() const { return port_; }
-  std::string address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
-  // The connection a client made, or -1 when none comes within a second.
-  int accept() {
-    timeval limit{1, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    const int peer = ::accept(fd_, nullptr, nullptr);
-    if (peer >= 0) others_.push_back(peer);
-    return peer;
-  }
-  // Connections nobody accepts, until the queue holds no more.
-  void fillqueue() {
-    for (int i = 0; i < 8; ++i) {
-      const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      const sockaddr_in address = loopback(port_);
-      (void)::connect(filler, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-      others_.push_back(filler);
-    }
-  }
-
-private:
-  int fd_ = -1;
-  int port_ = 0;
-  bool ok_ = false;
-  std::vector<int> others_;
-};
+using Listener = testsupport::LoopbackListener;
 
 class WindowReceiver : public ::testing::Test {
 protected:
@@ -149,7 +96,7 @@ TEST_F(WindowReceiver, PortSpeedEndsTheActionMenuAndSetsTheLine) {
   w.trigger("receiveraddress1");
   EXPECT_EQ(w.control<QComboBox>("ComboBox1")->itemData(4, Qt::ToolTipRole).toString().toStdString(),
             "COM 5: " + server.address());
-  EXPECT_GE(server.accept(), 0) << "connected to what was typed";
+  EXPECT_GE(server.acceptkept(), 0) << "connected to what was typed";
 
   // Something that is no address is refused, and nothing changes.
   QString refused;
@@ -202,7 +149,9 @@ TEST_F(WindowReceiver, ANetworkSourceThatComesLateIsTakenUpAndOneThatNeverAnswer
   QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
   beat.start(20);
   pump(1000);
-  EXPECT_GE(ticks, 25);
+  // 50 on an idle machine; a loop held by the 3 s handshake ticks once or
+  // twice. The margin is for a loaded machine under the sanitizer.
+  EXPECT_GE(ticks, 10);
 
   // Refused at the pick, retried every 5 s, taken up once the server is there.
   clock.restart();
@@ -214,7 +163,7 @@ TEST_F(WindowReceiver, ANetworkSourceThatComesLateIsTakenUpAndOneThatNeverAnswer
   ASSERT_TRUE(server.ok());
   ASSERT_TRUE(waitfor([&] { return ports->toolTip().contains("(connected)"); }, 8000))
       << ports->toolTip().toStdString();
-  const int peer = server.accept();
+  const int peer = server.acceptkept();
   ASSERT_GE(peer, 0);
   const std::string stream = sentence("GPGSV,1,1,01,05,40,083,46") + "$";
   ASSERT_EQ(::send(peer, stream.data(), stream.size(), MSG_NOSIGNAL), static_cast<ssize_t>(stream.size()));

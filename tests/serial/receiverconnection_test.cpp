@@ -19,6 +19,7 @@
 #include "serial/receiverconnection.h"
 #include "serial/termioscomm.h"
 #include "support/files.h"
+#include "support/loopbacklistener.h"
 #include "support/ptypair.h"
 #include "support/sentencetext.h"
 #include "support/tempfolder.h"
@@ -303,45 +304,7 @@ TEST(ReceiverConnection, OpenRefusalsSayWhich) {
   EXPECT_EQ(nothing.connection.probe(4).state, "no device");
 }
 
-// A listener on loopback that the test accepts from and writes to.
-class Listener {
-public:
-  explicit Listener(int port = 0, int backlog = 4) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    socklen_t length = sizeof address;
-    ok_ = ::bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(fd_, backlog) == 0 &&
-          ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) == 0;
-    port_ = ntohs(address.sin_port);
-  }
-  ~Listener() {
-    for (const int peer : peers_) ::close(peer);
-    ::close(fd_);
-  }
-  bool ok() const { return ok_; }
-  int port() const { return port_; }
-  std::string address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
-  // The next connection, waiting at most a second for it.
-  int accept() {
-    timeval limit{1, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    const int peer = ::accept(fd_, nullptr, nullptr);
-    if (peer >= 0) peers_.push_back(peer);
-    return peer;
-  }
-  int fd() const { return fd_; }
-
-private:
-  int fd_ = -1;
-  int port_ = 0;
-  bool ok_ = false;
-  std::vector<int> peers_;
-};
+using Listener = testsupport::LoopbackListener;
 
 // Ticks with the clock standing still until the condition holds (a network
 // connection completes on its own thread), for at most two seconds.
@@ -379,7 +342,7 @@ TEST(ReceiverConnection, ANetworkSourceUnreachableAtTheStartIsTriedAgainWhenAske
   EXPECT_TRUE(b.connection.retrying());
   b.run(300ms);
   ASSERT_TRUE(settle(b, [&] { return b.connection.statewords() == "connected"; })) << b.connection.statewords();
-  const int peer = server.accept();
+  const int peer = server.acceptkept();
   ASSERT_GE(peer, 0);
   ASSERT_EQ(::send(peer, kBurst.data(), kBurst.size(), MSG_NOSIGNAL), static_cast<ssize_t>(kBurst.size()));
   std::string delivered;
@@ -396,16 +359,7 @@ TEST(ReceiverConnection, ConnectingToAPeerThatNeverAnswersHoldsNothingUp) {
   // A listener whose queue is full: further handshakes get no answer.
   Listener silent(0, 0);
   ASSERT_TRUE(silent.ok());
-  std::vector<int> fillers;
-  for (int i = 0; i < 8; ++i) {
-    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(silent.port()));
-    (void)::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    fillers.push_back(filler);
-  }
+  silent.fillqueue();
   ReceiverConnection::Options options;
   options.retryunreachable = true;
   options.connectwait = 50ms;
@@ -428,7 +382,6 @@ TEST(ReceiverConnection, ConnectingToAPeerThatNeverAnswersHoldsNothingUp) {
   }
   EXPECT_LT(longest, 100ms);
   EXPECT_EQ(b.connection.statewords(), "unreachable; trying again every 5 seconds");
-  for (const int filler : fillers) ::close(filler);
 }
 
 TEST(ReceiverConnection, APeerThatFallsSilentIsConnectedAnew) {
@@ -436,7 +389,7 @@ TEST(ReceiverConnection, APeerThatFallsSilentIsConnectedAnew) {
   ASSERT_TRUE(server.ok());
   Bench b({}, server.address());
   ASSERT_TRUE(b.connection.open(2).ok);
-  const int first = server.accept();
+  const int first = server.acceptkept();
   ASSERT_GE(first, 0);
   ASSERT_EQ(::send(first, kBurst.data(), kBurst.size(), MSG_NOSIGNAL), static_cast<ssize_t>(kBurst.size()));
   ASSERT_TRUE(settle(b, [&] { return b.connection.sentences() > 0; }));
@@ -448,12 +401,12 @@ TEST(ReceiverConnection, APeerThatFallsSilentIsConnectedAnew) {
   EXPECT_TRUE(contains(b.told(Kind::lost)[0], "stopped answering (nothing for 60 s)"));
   b.run(5s);
   ASSERT_TRUE(settle(b, [&] { return b.connection.statewords() == "connected"; }));
-  EXPECT_GE(server.accept(), 0) << "a new connection";
+  EXPECT_GE(server.acceptkept(), 0) << "a new connection";
   EXPECT_EQ(b.told(Kind::reopened).size(), 1u);
   // Still silent: connected anew each minute, told only the first time.
   b.run(66s);
   ASSERT_TRUE(settle(b, [&] { return b.connection.statewords() == "connected"; }));
-  EXPECT_GE(server.accept(), 0);
+  EXPECT_GE(server.acceptkept(), 0);
   EXPECT_EQ(b.told(Kind::lost).size(), 1u);
   EXPECT_EQ(b.told(Kind::reopened).size(), 1u);
 }
