@@ -1,9 +1,11 @@
 // A damaged resume file and everything that reads the survey after a load:
-// the pictures, the completion and projection, and further reports added on
-// top of hostile bounds and sums. No crash, no undefined behaviour, and the
+// the pictures, the completion and projection, the horizon and the site
+// report's text, and further reports added on top of hostile bounds and sums.
+// No crash, no undefined behaviour, no horizon outside 0..90 degrees, and the
 // file is written again byte for byte.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,10 +16,13 @@
 
 #include "core/display/palette.h"
 #include "core/display/skyimages.h"
+#include "core/horizon/horizonfiles.h"
+#include "core/horizon/horizonsummary.h"
 #include "core/interpolation/completeskyline.h"
 #include "core/interpolation/skyprojection.h"
 #include "core/nmea/gsv.h"
 #include "core/sky/resumefile.h"
+#include "products/report/sitereport.h"
 
 namespace {
 
@@ -33,9 +38,14 @@ using namespace zenitrax;
 // empty sky takes.
 bool askscompletion(std::size_t size) { return size >= 8 && (size - 8) % 10 == 1; }
 
-std::vector<std::uint8_t> resumeimage(const std::uint8_t *data, std::size_t size) {
-  if (size == kResumeFileSize) return {data, data + size};
-  std::vector<std::uint8_t> image(kResumeFileSize, 0);
+// Into the same buffer each run: a fresh quarter megabyte per run would make
+// page faults, not the reading, the cost of each input.
+void resumeimage(const std::uint8_t *data, std::size_t size, std::vector<std::uint8_t> &image) {
+  if (size == kResumeFileSize) {
+    image.assign(data, data + size);
+    return;
+  }
+  image.assign(kResumeFileSize, 0);
   if (askscompletion(size))
     for (std::size_t cell = 0; cell < kCellCount; ++cell) {
       const std::int32_t count = 1, sum = static_cast<std::int32_t>(cell * 7 % 45);
@@ -48,7 +58,22 @@ std::vector<std::uint8_t> resumeimage(const std::uint8_t *data, std::size_t size
     std::memcpy(&image[kResumeCoverageOffset + 4 * cell], data + at + 2, 4);
     std::memcpy(&image[kResumeSnrOffset + 4 * cell], data + at + 6, 4);
   }
-  return image;
+}
+
+bool within(double value) { return std::isfinite(value) && value >= 0.0 && value <= 90.0; }
+
+// The horizon from the grids alone, as horizon --load-resume and the report
+// of a resume file give it.
+void checkhorizon(const SkyState &sky) {
+  SiteReportInputs inputs;
+  inputs.latitude = 48.0;
+  const SiteReportText report = sitereporttext(sky, inputs);
+  for (const HorizonPoint &point : report.horizon.points)
+    if (point.status != HorizonStatus::unknown && !within(point.elevation)) std::abort();
+  for (const double altitude : horizonaltitudes(report.horizon))
+    if (!within(altitude)) std::abort();
+  const HorizonSummary summary = summarisehorizon(report.horizon);
+  if (summary.estimated + summary.upperbound + summary.unknown != kAzimuthColumns) std::abort();
 }
 
 } // namespace
@@ -62,12 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   static const auto sky = std::make_unique<SkyState>();
   static const auto images = std::make_unique<SkyImages>();
 
-  const std::vector<std::uint8_t> image = resumeimage(data, size);
+  static std::vector<std::uint8_t> image;
+  resumeimage(data, size, image);
   *sky = *fresh;
   if (!applyresumeimage(*sky, image) || buildresumeimage(*sky) != image || sky->maxcoverage != largestcoverage(*sky))
     std::abort(); // a resume file does not survive a load and save unchanged
 
   repaintskyimages(*sky, *images);
+  checkhorizon(*sky);
   // The completion of a whole file may take long (its sky may be all holes):
   // only inputs that end in one byte beyond their records ask for it.
   const bool complete = askscompletion(size);

@@ -1,6 +1,7 @@
 #include "core/horizon/signalhorizon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -134,19 +135,25 @@ SignalVotes signalvotes(const SignalSurvey &settled) {
   std::vector<LayerProfile> profiles;
   for (const SignalLayer &layer : settled.layers) profiles.push_back(layerprofile(layer));
 
-  std::vector<CellSignals> cells(kCellCount);
-  for (std::size_t l = 0; l < settled.layers.size(); ++l) {
-    const SignalLayer &layer = settled.layers[l];
-    const LayerProfile &profile = profiles[l];
-    if (!profile.known) continue;
-    const bool upper = upperband(layer.key.system, layer.key.signal);
-    for (int e = 0; e < kElevationRows; ++e)
+  // A row at a time: every cell's sums are added over the layers in the same
+  // order as over the whole grid, in a few kilobytes instead of two megabytes
+  // of sums that a process would have to fault in for one use.
+  SignalVotes votes;
+  CellVotes &hard = votes.hard, &partial = votes.partial;
+  std::array<CellSignals, kAzimuthColumns> row;
+  for (int e = 0; e < kElevationRows; ++e) {
+    row.fill(CellSignals{});
+    for (std::size_t l = 0; l < settled.layers.size(); ++l) {
+      const SignalLayer &layer = settled.layers[l];
+      const LayerProfile &profile = profiles[l];
+      if (!profile.known) continue;
+      const bool upper = upperband(layer.key.system, layer.key.signal);
       for (int a = 0; a < kAzimuthColumns; ++a) {
         const auto cell = static_cast<std::size_t>(cellindex(e, a));
         const double inview = layer.inview[cell];
         const double tracked = layer.tracked[cell];
         if (inview < 1.0 || tracked > inview) continue;
-        CellSignals &signals = cells[cell];
+        CellSignals &signals = row[static_cast<std::size_t>(a)];
         const double loss = std::max(0.0, profile.trackedshare - tracked / inview);
         signals.lossall += inview * loss;
         signals.allinview += inview;
@@ -164,34 +171,34 @@ SignalVotes signalvotes(const SignalSurvey &settled) {
           signals.lowerweight += tracked;
         }
       }
-  }
-
-  SignalVotes votes;
-  CellVotes &hard = votes.hard, &partial = votes.partial;
-  for (int cell = 0; cell < kCellCount; ++cell) {
-    const auto at = static_cast<std::size_t>(cell);
-    const std::uint32_t inview = settled.combined.inview[at];
-    const std::uint32_t tracked = settled.combined.tracked[at];
-    if (inview < kTrustedInView || tracked > inview) continue;
-    const CellSignals &signals = cells[at];
-    hard.reports[at] = partial.reports[at] = inview;
-    double vote = ramp(kLostOpen - static_cast<double>(tracked) / inview, 0.0, kLostOpen - kLostHidden);
-    if (signals.lowerweight >= kTrustedTracked) {
-      // The least-hurt band: foliage leaves it, a wall's edge does not.
-      double least = signals.deficitlower / signals.lowerweight;
-      if (signals.upperweight >= kTrustedTracked) least = std::min(least, signals.deficitupper / signals.upperweight);
-      vote = std::max(vote, ramp(least, kBothBandsOpen, kBothBandsHidden));
-    } else if (signals.upperweight >= kTrustedTracked) {
-      vote = std::max(vote, ramp(signals.deficitupper / signals.upperweight, kOneBandOpen, kOneBandHidden));
     }
-    hard.vote[at] = vote;
 
-    const double weight = signals.upperweight + signals.lowerweight;
-    const double deficit = weight > 0.0 ? (signals.deficitupper + signals.deficitlower) / weight : 0.0;
-    const double loss = signals.upperinview > 0.0 ? signals.lossupper / signals.upperinview
-                        : signals.allinview > 0.0 ? signals.lossall / signals.allinview
-                                                  : 0.0;
-    partial.vote[at] = std::max(ramp(deficit, kDeficitClear, kDeficitWeakened), ramp(loss, kLossClear, kLossWeakened));
+    for (int a = 0; a < kAzimuthColumns; ++a) {
+      const auto at = static_cast<std::size_t>(cellindex(e, a));
+      const std::uint32_t inview = settled.combined.inview[at];
+      const std::uint32_t tracked = settled.combined.tracked[at];
+      if (inview < kTrustedInView || tracked > inview) continue;
+      const CellSignals &signals = row[static_cast<std::size_t>(a)];
+      hard.reports[at] = partial.reports[at] = inview;
+      double vote = ramp(kLostOpen - static_cast<double>(tracked) / inview, 0.0, kLostOpen - kLostHidden);
+      if (signals.lowerweight >= kTrustedTracked) {
+        // The least-hurt band: foliage leaves it, a wall's edge does not.
+        double least = signals.deficitlower / signals.lowerweight;
+        if (signals.upperweight >= kTrustedTracked) least = std::min(least, signals.deficitupper / signals.upperweight);
+        vote = std::max(vote, ramp(least, kBothBandsOpen, kBothBandsHidden));
+      } else if (signals.upperweight >= kTrustedTracked) {
+        vote = std::max(vote, ramp(signals.deficitupper / signals.upperweight, kOneBandOpen, kOneBandHidden));
+      }
+      hard.vote[at] = vote;
+
+      const double weight = signals.upperweight + signals.lowerweight;
+      const double deficit = weight > 0.0 ? (signals.deficitupper + signals.deficitlower) / weight : 0.0;
+      const double loss = signals.upperinview > 0.0 ? signals.lossupper / signals.upperinview
+                          : signals.allinview > 0.0 ? signals.lossall / signals.allinview
+                                                    : 0.0;
+      partial.vote[at] =
+          std::max(ramp(deficit, kDeficitClear, kDeficitWeakened), ramp(loss, kLossClear, kLossWeakened));
+    }
   }
   return votes;
 }

@@ -1,6 +1,7 @@
 #include "core/horizon/stepfit.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <utility>
@@ -25,26 +26,40 @@ struct Votes {
 
 // Each cell's vote weighed once, column by column (azimuth-major), for the
 // windows of every azimuth to add up: a window is tried at up to six widths
-// around each of 360 azimuths. A cell without a vote holds zeros, which
-// leave every sum exactly as it was.
+// around each of 360 azimuths. Only columns with a vote are kept: the others
+// would add nothing but zeros (to sums that start at +0 and so never are -0),
+// and a sparse survey has many of them.
 struct WeighedCells {
-  std::vector<double> blocked = std::vector<double>(kCellCount, 0.0);
-  std::vector<double> open = std::vector<double>(kCellCount, 0.0);
-  std::vector<std::int64_t> reports = std::vector<std::int64_t>(kCellCount, 0);
-  static std::size_t at(int column, int elevation) {
-    return static_cast<std::size_t>(column) * kElevationRows + static_cast<std::size_t>(elevation);
+  std::array<int, kAzimuthColumns> slot{}; // of each column in the vectors; -1: no vote in it
+  std::vector<double> blocked;
+  std::vector<double> open;
+  std::vector<std::int64_t> reports;
+  std::size_t at(int column, int elevation) const {
+    return static_cast<std::size_t>(slot[static_cast<std::size_t>(column)]) * kElevationRows +
+           static_cast<std::size_t>(elevation);
   }
 };
 
 WeighedCells weigh(const CellVotes &cells) {
   WeighedCells weighed;
+  int columns = 0;
+  for (int a = 0; a < kAzimuthColumns; ++a) {
+    bool voted = false;
+    for (int e = 0; e < kElevationRows && !voted; ++e)
+      voted = cells.vote[static_cast<std::size_t>(cellindex(e, a))] >= 0.0;
+    weighed.slot[static_cast<std::size_t>(a)] = voted ? columns++ : -1;
+  }
+  const auto size = static_cast<std::size_t>(columns) * kElevationRows;
+  weighed.blocked.assign(size, 0.0);
+  weighed.open.assign(size, 0.0);
+  weighed.reports.assign(size, 0);
   for (int e = 0; e < kElevationRows; ++e)
     for (int a = 0; a < kAzimuthColumns; ++a) {
       const auto cell = static_cast<std::size_t>(cellindex(e, a));
       const double vote = cells.vote[cell];
       if (!(vote >= 0.0)) continue;
       const double weight = std::min(1.0, static_cast<double>(cells.reports[cell]) / kFullWeightReports);
-      const std::size_t to = WeighedCells::at(a, e);
+      const std::size_t to = weighed.at(a, e);
       weighed.blocked[to] = weight * std::min(vote, 1.0);
       weighed.open[to] = weight * (1.0 - std::min(vote, 1.0));
       weighed.reports[to] = cells.reports[cell];
@@ -58,9 +73,10 @@ Votes gathervotes(const WeighedCells &cells, int a, int half, int floor) {
   Votes votes;
   for (int d = -half; d <= half; ++d) {
     const int column = (a + d + kAzimuthColumns) % kAzimuthColumns;
-    const double *blocked = cells.blocked.data() + WeighedCells::at(column, 0);
-    const double *open = cells.open.data() + WeighedCells::at(column, 0);
-    const std::int64_t *reports = cells.reports.data() + WeighedCells::at(column, 0);
+    if (cells.slot[static_cast<std::size_t>(column)] < 0) continue;
+    const double *blocked = cells.blocked.data() + cells.at(column, 0);
+    const double *open = cells.open.data() + cells.at(column, 0);
+    const std::int64_t *reports = cells.reports.data() + cells.at(column, 0);
     for (int e = floor; e < kElevationRows; ++e) {
       votes.blocked[static_cast<std::size_t>(e)] += blocked[e];
       votes.open[static_cast<std::size_t>(e)] += open[e];

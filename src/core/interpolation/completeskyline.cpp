@@ -261,13 +261,21 @@ void smoothholes(SkylineWork &work, int passes, const SmoothingProgress &progres
     const Hole hole{cell, neighbours(cell / kAzimuthColumns, cell % kAzimuthColumns, true)};
     (hole.around.count == 8 ? eight : others).push_back(hole);
   }
+  // The range of the whole grid is that of the observed cells, which stays,
+  // joined with that of the holes, which each pass changes.
+  TermRange observed;
+  auto hole = work.holecells.begin();
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    if (hole != work.holecells.end() && *hole == cell) ++hole;
+    else observed.add(interparray[static_cast<std::size_t>(cell)]);
+  }
   for (int pass = 0; pass < passes; ++pass) {
     if (progress) progress(pass);
     const double *current = interparray.data();
     double *next = interpnext.data();
     // When the values of the whole grid pass the test, so does every cell.
-    TermRange range;
-    for (const double value : interparray) range.add(value);
+    TermRange range = observed;
+    for (const int cell : work.holecells) range.add(current[cell]);
     smootheight(current, next, eight, range.plain());
     for (const Hole &hole : others) {
       double terms[8];

@@ -58,14 +58,14 @@ void readbytes(png_structp png, png_bytep data, png_size_t length) {
   reader->at += length;
 }
 
-bool writeall(png_structp png, png_infop info, const BgrImage &image) {
+bool writeall(png_structp png, png_infop info, const BgrImage &image, PngCompression compression) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // The pictures are flat areas and sharp edges: unfiltered rows compress
   // best and fastest.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, compression == PngCompression::fast ? 1 : 6);
   png_write_info(png, info);
   png_set_bgr(png);
   for (int y = 0; y < image.height(); ++y) png_write_row(png, image.scanline(y));
@@ -100,7 +100,7 @@ bool readrows(png_structp png, png_bytepp rows) {
 
 } // namespace
 
-std::vector<std::uint8_t> encodepng(const BgrImage &image) {
+std::vector<std::uint8_t> encodepng(const BgrImage &image, PngCompression compression) {
   std::vector<std::uint8_t> out;
   Writer writer{&out};
   ErrorText error;
@@ -111,7 +111,7 @@ std::vector<std::uint8_t> encodepng(const BgrImage &image) {
     throw std::bad_alloc();
   }
   png_set_write_fn(png, &writer, appendbytes, noflush);
-  const bool written = writeall(png, info, image);
+  const bool written = writeall(png, info, image, compression);
   png_destroy_write_struct(&png, &info);
   // Writing a valid picture to memory fails only for want of memory.
   if (!written) throw std::bad_alloc();

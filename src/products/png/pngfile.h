@@ -11,7 +11,12 @@
 
 namespace zenitrax {
 
-std::vector<std::uint8_t> encodepng(const BgrImage &image);
+// How hard zlib works: files keep the smaller output; pictures made anew for
+// every report take the fastest level (about a third larger, made in a
+// fraction of the time).
+enum class PngCompression { small, fast };
+
+std::vector<std::uint8_t> encodepng(const BgrImage &image, PngCompression compression = PngCompression::small);
 Result writepng(const BgrImage &image, const std::string &path);
 
 // Any PNG libpng reads, turned into 8-bit BGR (alpha dropped, grey widened);

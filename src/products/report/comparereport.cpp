@@ -108,7 +108,7 @@ std::string comparereporthtml(const SiteHorizon &before, const SiteHorizon &afte
   html += "<h2>Changed cells</h2>\n<figure>\n";
   append(html,
          {"<img class=\"px\" width=\"720\" height=\"182\" alt=\"Map of changed cells\" src=\"data:image/png;base64,",
-          base64(encodepng(enlarged(changemap(comparison), 2))), "\"/>\n"});
+          base64(encodepng(enlarged(changemap(comparison), 2), PngCompression::fast)), "\"/>\n"});
   html +=
       "<figcaption>Elevation 90 at the top, 0 at the bottom; azimuth 0 (north) at the left edge to 359 at the right. "
       "Red: blocked now, open before. Green: open now, blocked before. Light grey: the same in both surveys. Dark "

@@ -11,7 +11,7 @@
 
 namespace zenitrax {
 
-ReportPictures drawreportpictures(const SkyState &sky) {
+ReportPictures drawreportpictures(const SkyState &sky, bool completion) {
   ReportPictures pictures;
   // The redraw fills skylinevalues of the state it is given: a copy keeps
   // the caller's survey as it was.
@@ -20,7 +20,7 @@ ReportPictures drawreportpictures(const SkyState &sky) {
   repaintskyimages(*copy, *images);
   pictures.coverage = images->coverage;
   pictures.skyline = images->skyline;
-  if (const auto skyline = completeskyline(sky)) {
+  if (const auto skyline = completion ? completeskyline(sky) : std::nullopt) {
     const Palette palette = buildpalette();
     BgrImage completed(kAzimuthColumns, kElevationRows);
     drawinterpolated(completed, *skyline, &palette);

@@ -16,7 +16,9 @@ struct ReportPictures {
   std::optional<BgrImage> projection; // 200 x 200 in the palette
 };
 
-ReportPictures drawreportpictures(const SkyState &sky);
+// Without `completion`, only the coverage and the skyline: the completion is
+// most of the work, and a survey too short for it shows none.
+ReportPictures drawreportpictures(const SkyState &sky, bool completion = true);
 
 // Each pixel becomes a factor x factor block: larger, never smoothed.
 BgrImage enlarged(const BgrImage &image, int factor);

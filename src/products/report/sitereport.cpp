@@ -37,7 +37,9 @@ std::string degreestext(double value) {
   return text;
 }
 
-std::string pngdatauri(const BgrImage &image) { return "data:image/png;base64," + base64(encodepng(image)); }
+std::string pngdatauri(const BgrImage &image) {
+  return "data:image/png;base64," + base64(encodepng(image, PngCompression::fast));
+}
 
 // The picture twice its size, as a data: URI, and the <figure> that shows it.
 struct Picture {
@@ -240,7 +242,7 @@ SiteReportText sitereporttext(const SkyState &sky, const SiteReportInputs &input
 
 std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) {
   const SiteReportText text = sitereporttext(sky, inputs);
-  const ReportPictures pictures = drawreportpictures(sky);
+  const ReportPictures pictures = drawreportpictures(sky, !text.tooshort);
 
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\" xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"

@@ -92,6 +92,7 @@ SurveyFile::~SurveyFile() = default;
 Result SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals) {
   readonly_ = false;
   const Result opened = read(path, sky, signals);
+  stored_ = std::make_unique<Stored>();
   if (opened.ok && existed_) {
     stored_->coverage = sky.coveragearray;
     stored_->snr = sky.SNRarray;
@@ -102,8 +103,8 @@ Result SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &si
 }
 
 Result SurveyFile::openforreading(const std::string &path, SkyState &sky, SignalSurvey &signals) {
-  // No copy of what was read to compare saves against: it is most of the
-  // time a read of a day's file takes.
+  // No copy of what was read to compare saves against (not even an empty
+  // one): it is most of the time a read of a day's file takes.
   const Result opened = read(path, sky, signals);
   readonly_ = true;
   return opened;
@@ -117,7 +118,7 @@ Result SurveyFile::read(const std::string &path, SkyState &sky, SignalSurvey &si
   hasschema_ = false;
   saves_ = 0;
   layerids_.clear();
-  stored_ = std::make_unique<Stored>();
+  stored_.reset();
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return {}; // made at the first save
@@ -160,8 +161,8 @@ Result SurveyFile::create() {
 }
 
 Result SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
-  assert(stored_ != nullptr && "open before save");
   if (readonly_) return {false, "\"" + path_ + "\" was opened only to read"};
+  assert(stored_ != nullptr && "open before save");
   if (const Result ready = create(); !ready.ok) return ready;
   rowswritten_ = 0;
   // IMMEDIATE: the write lock now, so the check of the save count below and
