@@ -27,6 +27,17 @@ function(zenitrax_add_gtest name)
   endif()
 endfunction()
 
+# zenitrax_add_gtest_run(NAME EXECUTABLE FILTER pattern [ENVIRONMENT VAR=value...])
+# One more ctest entry that runs the tests of a GoogleTest executable matching
+# the filter at once, under an environment of its own (a scale factor).
+function(zenitrax_add_gtest_run name executable)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILTER" "ENVIRONMENT")
+  add_test(NAME ${name} COMMAND ${executable} --gtest_filter=${arg_FILTER})
+  if(arg_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
+endfunction()
+
 # zenitrax_add_test_program(NAME SOURCES file... [LIBRARIES library...])
 # A helper program that script tests run (a pseudo-terminal feeder, a TCP server).
 function(zenitrax_add_test_program name)

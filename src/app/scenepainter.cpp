@@ -50,13 +50,34 @@ void paint(QPainter &painter, const SceneCircle &item) {
 }
 
 void paint(QPainter &painter, const SceneText &item) {
-  QFont font(kFontFamily);
-  font.setPixelSize(std::max(1, static_cast<int>(item.size + 0.5)));
-  font.setBold(item.bold);
-  painter.setFont(font);
+  painter.setFont(scenefont(item));
   painter.setPen(colour(item.colour));
+  painter.drawText(scenetextbox(item), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                   QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
+}
+
+void paint(QPainter &painter, const ScenePicture &item) {
+  if (item.picture == nullptr || item.picture->width() == 0) return;
+  const BgrImage &picture = *item.picture;
+  // The core's rows are blue-green-red without padding: shown without a copy.
+  const QImage image(picture.bytes().data(), picture.width(), picture.height(), picture.stride(),
+                     QImage::Format_BGR888);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QRectF(item.target.left, item.target.top, item.target.width, item.target.height), image);
+}
+
+} // namespace
+
+QFont scenefont(const SceneText &text) {
+  QFont font(kFontFamily);
+  font.setPixelSize(std::max(1, static_cast<int>(text.size + 0.5)));
+  font.setBold(text.bold);
+  return font;
+}
+
+QRectF scenetextbox(const SceneText &item) {
   const QString text = QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
-  const QFontMetricsF metrics(font);
+  const QFontMetricsF metrics(scenefont(item));
   const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
   QPointF corner = point(item.at);
   switch (item.anchor) {
@@ -81,20 +102,8 @@ void paint(QPainter &painter, const SceneText &item) {
   case TextAnchor::bottom:
   case TextAnchor::bottomright: corner.ry() -= size.height(); break;
   }
-  painter.drawText(QRectF(corner, size), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+  return {corner, size};
 }
-
-void paint(QPainter &painter, const ScenePicture &item) {
-  if (item.picture == nullptr || item.picture->width() == 0) return;
-  const BgrImage &picture = *item.picture;
-  // The core's rows are blue-green-red without padding: shown without a copy.
-  const QImage image(picture.bytes().data(), picture.width(), picture.height(), picture.stride(),
-                     QImage::Format_BGR888);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QRectF(item.target.left, item.target.top, item.target.width, item.target.height), image);
-}
-
-} // namespace
 
 void paintscene(QPainter &painter, const Scene &scene) {
   painter.setRenderHint(QPainter::Antialiasing, true);

@@ -5,12 +5,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "app/scenepainter.h"
+#include "app/scenewidget.h"
 #include "app/siteview.h"
 #include "core/completeness/siteposition.h"
 #include "core/horizon/horizonestimate.h"
@@ -21,7 +24,9 @@
 #include "core/signals/signalsinks.h"
 #include "core/signals/siteposition.h"
 #include "core/simulation/receiversim.h"
+#include "core/siteview/mapview.h"
 #include "core/siteview/siteanswers.h"
+#include "core/siteview/skyplot.h"
 #include "products/surveyfile/surveyfile.h"
 #include "support/files.h"
 #include "windowfixture.h"
@@ -309,6 +314,91 @@ TEST_F(SiteViewTest, SaveAndLoadSurveyThroughTheSiteMenu) {
   w.trigger("loadsurvey1");
   EXPECT_FALSE(reported.isEmpty());
   EXPECT_EQ(w.form->sky().coveragearray, stored->coveragearray);
+}
+
+// Run again under QT_SCALE_FACTOR=2 (its own ctest entry): the site view is
+// painted at the screen's full resolution with no text cut off at an edge,
+// and the pointer's read-outs name the directions under it, as at scale 1.
+TEST_F(SiteViewTest, PaintsWholeAndReadsOutUnderThePointerAtAnyScale) {
+  PtyPair receiver;
+  WindowSettings s = settings();
+  s.commap[1] = receiver.device();
+  WindowUnderTest w(s);
+  feed(w, receiver, simulatelog({0.05, 6, SimulatedSite::garden, SimulatedReceiver::dual}) + "$");
+  w.trigger("siteview1");
+  auto *view = w.form->findChild<SiteView *>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  view->refresh();
+  const double scale =
+      qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+  EXPECT_DOUBLE_EQ(view->devicePixelRatioF(), scale);
+  ASSERT_FALSE(view->plotcontent().satellites.empty());
+
+  auto *skyplot = view->findChild<SceneWidget *>("skyplot");
+  auto *layermap = view->findChild<SceneWidget *>("layermap");
+  ASSERT_NE(skyplot, nullptr);
+  ASSERT_NE(layermap, nullptr);
+  const QColor ground(kBackground.red, kBackground.green, kBackground.blue);
+  for (SceneWidget *plot : {skyplot, layermap}) {
+    SCOPED_TRACE(plot->objectName().toStdString());
+    // Every text of the drawing lies inside the widget.
+    const QRectF inside(QPointF(0, 0), QSizeF(plot->size()));
+    const Scene scene = plot->scene();
+    for (const SceneItem &item : scene.items)
+      if (const auto *text = std::get_if<SceneText>(&item)) {
+        const QRectF box = scenetextbox(*text);
+        EXPECT_TRUE(inside.contains(box))
+            << text->text << " at " << box.x() << "," << box.y() << " " << box.width() << " x " << box.height();
+      }
+    // Painted at the screen's resolution, over the whole widget: the drawing
+    // reaches the right and bottom quarters of the device pixels too.
+    const QImage shot = plot->grab().toImage();
+    ASSERT_EQ(shot.size(), plot->size() * scale);
+    QRect drawn;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixelColor(x, y) != ground) drawn |= QRect(x, y, 1, 1);
+    EXPECT_GT(drawn.right(), shot.width() * 3 / 4);
+    EXPECT_GT(drawn.bottom(), shot.height() * 3 / 4);
+  }
+  // The controls get the room they ask for.
+  for (QWidget *control : view->findChildren<QWidget *>()) {
+    if (!control->isVisible()) continue;
+    EXPECT_TRUE(control->width() >= control->minimumSizeHint().width() &&
+                control->height() >= control->minimumSizeHint().height())
+        << control->objectName().toStdString();
+  }
+
+  auto *readout = view->findChild<QLabel *>("readout");
+  const auto hover = [&](SceneWidget *plot, ScenePoint at) {
+    const QPoint pointer(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    // Through the window, as the platform delivers the pointer.
+    QTest::mouseMove(view->windowHandle(), plot->mapTo(view, pointer));
+    QApplication::processEvents();
+    return std::pair{readout->text().toStdString(), ScenePoint{double(pointer.x()), double(pointer.y())}};
+  };
+  const PolarFrame frame = skyplotlayout(skyplot->width(), skyplot->height()).frame;
+  {
+    const auto [text, at] = hover(skyplot, polarpoint(frame, 45.0, 90.0));
+    EXPECT_TRUE(text.starts_with("azimuth 90\u00b0, elevation 45\u00b0: ")) << text;
+    EXPECT_EQ(text, skyplotreadout(view->plotcontent(), skyplot->width(), skyplot->height(), at));
+  }
+  {
+    // A copy: the refresh while the pointer moves rebuilds the plot's content.
+    const PlottedSatellite satellite = view->plotcontent().satellites.front();
+    const auto [text, at] = hover(skyplot, polarpoint(frame, satellite.elevation, satellite.azimuth));
+    EXPECT_NE(text.find("; " + satellite.name + ", "), std::string::npos) << text;
+  }
+  {
+    // The middle of the cell at azimuth 200, elevation 30.
+    const SceneRect cells = maplayout(layermap->width(), layermap->height()).cells;
+    const ScenePoint middle{cells.left + 200.5 * cells.width / 360.0,
+                            cells.top + (kElevationRows - 1 - 30 + 0.5) * cells.height / kElevationRows};
+    const auto [text, at] = hover(layermap, middle);
+    EXPECT_TRUE(text.starts_with("azimuth 200\u00b0, elevation 30\u00b0: ")) << text;
+    EXPECT_EQ(text, mapreadout(view->mapcontent(), layermap->width(), layermap->height(), at));
+  }
 }
 
 } // namespace
