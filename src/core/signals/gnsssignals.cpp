@@ -5,24 +5,6 @@
 namespace zenitrax {
 namespace {
 
-bool isbetween(int value, int low, int high) { return value >= low && value <= high; }
-
-inline SatelliteIdentity gpstalker(int number) {
-  if (isbetween(number, 33, 64) || isbetween(number, 152, 158)) return {GnssSystem::sbas, number};
-  if (isbetween(number, 193, 202)) return {GnssSystem::qzss, number};
-  return {GnssSystem::gps, number};
-}
-
-// A combined talker numbers every system in one range (NMEA 4.10); each
-// system's satellites are counted in their own numbering.
-SatelliteIdentity combinedtalker(int number) {
-  if (isbetween(number, 1, 64) || isbetween(number, 152, 158) || isbetween(number, 193, 202)) return gpstalker(number);
-  if (isbetween(number, 65, 96)) return {GnssSystem::glonass, number};
-  if (isbetween(number, 301, 399)) return {GnssSystem::galileo, number - 300};
-  if (isbetween(number, 401, 499)) return {GnssSystem::beidou, number - 400};
-  return {GnssSystem::other, number};
-}
-
 // Index = signal ID 1..15, per system; "" where the table names none.
 using SignalNames = std::array<std::string_view, 16>;
 constexpr SignalNames kGpsSignals{"", "L1 C/A", "L1 P(Y)", "L1 M", "L2 P(Y)", "L2C-M", "L2C-L", "L5-I", "L5-Q"};
@@ -51,24 +33,6 @@ const SignalNames &signalnames(GnssSystem system) {
 }
 
 } // namespace
-
-SatelliteIdentity satelliteidentity(std::string_view talker, int number) {
-  if (talker.size() != 2) return {GnssSystem::other, number};
-  // Two characters as one number: one switch instead of string compares.
-  switch (static_cast<unsigned char>(talker[0]) << 8 | static_cast<unsigned char>(talker[1])) {
-  case 'G' << 8 | 'P': return gpstalker(number);
-  case 'G' << 8 | 'N': return combinedtalker(number);
-  case 'G' << 8 | 'L': return {GnssSystem::glonass, number};
-  case 'G' << 8 | 'A': return {GnssSystem::galileo, number};
-  case 'G' << 8 | 'B':
-  case 'B' << 8 | 'D': return {GnssSystem::beidou, number};
-  case 'G' << 8 | 'Q':
-  case 'Q' << 8 | 'Z': return {GnssSystem::qzss, number};
-  case 'G' << 8 | 'I': return {GnssSystem::navic, number};
-  default: break;
-  }
-  return {GnssSystem::other, number};
-}
 
 std::string systemname(GnssSystem system, const std::array<char, 2> &talker) {
   switch (system) {

@@ -15,11 +15,61 @@ struct SatelliteIdentity {
   int number = 0; // in the system's own numbering (a combined talker's 301 is Galileo 1)
 };
 
-// The system of a satellite reported under this two-character talker. GP,
-// GL, GA, GB and BD, GQ and QZ, GI name their system (GP's numbers 33-64 and
-// 152-158 are SBAS, 193-202 QZSS); GN is split by the NMEA 4.10 number ranges.
-// Anything else is GnssSystem::other.
-SatelliteIdentity satelliteidentity(std::string_view talker, int number);
+// How a talker numbers its satellites: one system for all of them, or the
+// GPS talker's numbering (with SBAS and QZSS ranges), or the combined talker's.
+struct TalkerNumbering {
+  enum class Kind : std::uint8_t { one, gps, combined };
+  Kind kind = Kind::one;
+  GnssSystem system = GnssSystem::other; // Kind::one only
+};
+
+// GP, GL, GA, GB and BD, GQ and QZ, GI name their system (GP's numbers 33-64
+// and 152-158 are SBAS, 193-202 QZSS); GN is split by the NMEA 4.10 number
+// ranges. Anything else is GnssSystem::other.
+inline TalkerNumbering talkernumbering(std::string_view talker) {
+  if (talker.size() != 2) return {};
+  // Two characters as one number: one switch instead of string compares.
+  switch (static_cast<unsigned char>(talker[0]) << 8 | static_cast<unsigned char>(talker[1])) {
+  case 'G' << 8 | 'P': return {TalkerNumbering::Kind::gps};
+  case 'G' << 8 | 'N': return {TalkerNumbering::Kind::combined};
+  case 'G' << 8 | 'L': return {TalkerNumbering::Kind::one, GnssSystem::glonass};
+  case 'G' << 8 | 'A': return {TalkerNumbering::Kind::one, GnssSystem::galileo};
+  case 'G' << 8 | 'B':
+  case 'B' << 8 | 'D': return {TalkerNumbering::Kind::one, GnssSystem::beidou};
+  case 'G' << 8 | 'Q':
+  case 'Q' << 8 | 'Z': return {TalkerNumbering::Kind::one, GnssSystem::qzss};
+  case 'G' << 8 | 'I': return {TalkerNumbering::Kind::one, GnssSystem::navic};
+  default: break;
+  }
+  return {};
+}
+
+// The system of one satellite number under a talker's numbering: read once
+// per sentence, applied to each of its blocks.
+inline SatelliteIdentity identify(TalkerNumbering talker, int number) {
+  const auto between = [number](int low, int high) { return number >= low && number <= high; };
+  switch (talker.kind) {
+  case TalkerNumbering::Kind::one: return {talker.system, number};
+  case TalkerNumbering::Kind::combined:
+    // Every system in one range; each system's satellites are counted in
+    // their own numbering.
+    if (between(65, 96)) return {GnssSystem::glonass, number};
+    if (between(301, 399)) return {GnssSystem::galileo, number - 300};
+    if (between(401, 499)) return {GnssSystem::beidou, number - 400};
+    if (!between(1, 64) && !between(152, 158) && !between(193, 202)) return {GnssSystem::other, number};
+    [[fallthrough]]; // the GPS talker's own ranges
+  case TalkerNumbering::Kind::gps:
+    if (between(33, 64) || between(152, 158)) return {GnssSystem::sbas, number};
+    if (between(193, 202)) return {GnssSystem::qzss, number};
+    return {GnssSystem::gps, number};
+  }
+  return {GnssSystem::other, number};
+}
+
+// The system of a satellite reported under this two-character talker.
+inline SatelliteIdentity satelliteidentity(std::string_view talker, int number) {
+  return identify(talkernumbering(talker), number);
+}
 
 // "GPS", "GLONASS", "Galileo", "BeiDou", "QZSS", "NavIC", "SBAS"; "all" for
 // the combined layer; the talker itself for GnssSystem::other.

@@ -57,34 +57,74 @@ std::uint64_t reportkey(const EpochReport &report) {
          static_cast<std::uint64_t>(report.talker[1] & 0xFF) << 24 | report.satellite;
 }
 
-void noteepochreport(EpochState &epoch, const EpochReport &report) {
+// Held reports are sorted by reportkey; `hint` is where the last one was
+// found or added, plus one. A cycle lists its satellites in ascending order
+// and a second band lists (nearly) the same ones as the first: the place is
+// nearly always at the hint or a step or two after it.
+void noteepochreport(EpochState &epoch, std::size_t &hint, const EpochReport &report) {
+  std::vector<EpochReport> &held = epoch.reports;
   const std::uint64_t key = reportkey(report);
-  // A cycle lists its satellites in ascending order: the first cycle of an
-  // epoch only appends.
-  if (epoch.reports.empty() || reportkey(epoch.reports.back()) < key) {
-    epoch.reports.push_back(report);
+  const auto take = [&](std::size_t at) {
+    hint = at + 1;
+    if (better(report, held[at])) held[at] = report;
+  };
+  // A second band: the satellite is usually held right where the hint says.
+  if (hint < held.size() && reportkey(held[hint]) == key) return take(hint);
+  // The first band of a cycle in an epoch only appends.
+  if (held.empty() || reportkey(held.back()) < key) {
+    held.push_back(report);
+    hint = held.size();
     return;
   }
-  const auto at =
-      std::lower_bound(epoch.reports.begin(), epoch.reports.end(), key,
-                       [](const EpochReport &held, std::uint64_t wanted) { return reportkey(held) < wanted; });
-  if (at != epoch.reports.end() && reportkey(*at) == key) {
-    if (better(report, *at)) *at = report;
-    return;
+  // From here on the last held key is at least `key`: the place lies inside.
+  const auto below = [](const EpochReport &r, std::uint64_t wanted) { return reportkey(r) < wanted; };
+  std::size_t at = std::min(hint, held.size() - 1);
+  if (at > 0 && reportkey(held[at - 1]) >= key) {
+    at = static_cast<std::size_t>(
+        std::lower_bound(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(at), key, below) - held.begin());
+  } else {
+    for (int step = 0; step < 4 && reportkey(held[at]) < key; ++step) ++at;
+    if (reportkey(held[at]) < key)
+      at = static_cast<std::size_t>(
+          std::lower_bound(held.begin() + static_cast<std::ptrdiff_t>(at), held.end(), key, below) - held.begin());
   }
-  epoch.reports.insert(at, report);
+  if (reportkey(held[at]) == key) return take(at);
+  hint = at + 1;
+  held.insert(held.begin() + static_cast<std::ptrdiff_t>(at), report);
+}
+
+// The layer of this key by the hints, or found (or made) and hinted.
+SignalLayer &hintedlayer(SignalSurvey &survey, IntakeHints &hints, const LayerKey &key) {
+  const std::uint32_t wanted = key.order();
+  for (const IntakeHints::Layer &hint : hints.layers)
+    if (hint.order == wanted && hint.index < survey.layers.size() && survey.layers[hint.index].key.order() == wanted)
+      return survey.layers[hint.index];
+  SignalLayer &layer = layerfor(survey, key);
+  hints.layers[hints.nextlayer] = {wanted, static_cast<std::uint32_t>(&layer - survey.layers.data())};
+  hints.nextlayer = (hints.nextlayer + 1) % hints.layers.size();
+  return layer;
 }
 
 // A new message of a cycle; true when it starts the cycle again.
-bool notecycle(EpochState &epoch, const std::array<char, 2> &talker, std::uint8_t signal, int message) {
+bool notecycle(EpochState &epoch, std::size_t &hint, const std::array<char, 2> &talker, std::uint8_t signal,
+               int message) {
   const auto number = static_cast<std::uint8_t>(message);
-  for (EpochCycle &cycle : epoch.cycles)
-    if (cycle.talker[0] == talker[0] && cycle.talker[1] == talker[1] && cycle.signal == signal) {
-      if (number <= cycle.message) return true;
-      cycle.message = number;
+  const auto same = [&](const EpochCycle &cycle) {
+    return cycle.talker[0] == talker[0] && cycle.talker[1] == talker[1] && cycle.signal == signal;
+  };
+  // Messages 2.. of a cycle follow its message 1: the last sentence's cycle
+  // first. Cycles are unique, so whichever way it is found it is the one.
+  if (hint >= epoch.cycles.size() || !same(epoch.cycles[hint])) {
+    hint = 0;
+    while (hint < epoch.cycles.size() && !same(epoch.cycles[hint])) ++hint;
+    if (hint == epoch.cycles.size()) {
+      epoch.cycles.push_back({talker, signal, number});
       return false;
     }
-  epoch.cycles.push_back({talker, signal, number});
+  }
+  EpochCycle &cycle = epoch.cycles[hint];
+  if (number <= cycle.message) return true;
+  cycle.message = number;
   return false;
 }
 
@@ -119,51 +159,66 @@ void notesentencetime(SignalSurvey &survey, double secondofday) {
   epoch.sentencetime = secondofday;
 }
 
-void takegsv(SignalSurvey &survey, const GsvReading &reading) {
-  if (!reading.whole) return;
-  std::uint8_t signal = kUnspecifiedSignal;
-  if (!readsignalid(reading.signal, signal)) return;
-  const std::string_view talker(reading.talker.data(), reading.talker.size());
+bool gsvblocks(const GsvReading &reading, GsvBlocks &out) {
+  if (!reading.whole || !readsignalid(reading.signal, out.signal)) return false;
+  out.talker = reading.talker;
+  out.message = static_cast<std::uint8_t>(reading.message);
+  out.count = std::min(reading.count, GsvReading::kMaxBlocks);
+  for (int i = 0; i < out.count; ++i)
+    out.blocks[static_cast<std::size_t>(i)] = signalblock(reading.blocks[static_cast<std::size_t>(i)]);
+  return true;
+}
 
-  if (notecycle(survey.epoch, reading.talker, signal, reading.message)) {
+void takegsv(SignalSurvey &survey, const GsvReading &reading) {
+  GsvBlocks blocks;
+  IntakeHints hints;
+  if (gsvblocks(reading, blocks)) takeblocks(survey, hints, blocks);
+}
+
+void takeblocks(SignalSurvey &survey, IntakeHints &hints, const GsvBlocks &reading) {
+  const std::uint8_t signal = reading.signal;
+  if (notecycle(survey.epoch, hints.cycle, reading.talker, signal, reading.message)) {
     const bool hastime = survey.epoch.hastime;
     const double time = survey.epoch.sentencetime;
     closeepoch(survey);
     // The epoch that follows is still within the same time sentence's reach.
     survey.epoch.hastime = hastime;
     survey.epoch.sentencetime = time;
-    notecycle(survey.epoch, reading.talker, signal, reading.message);
+    notecycle(survey.epoch, hints.cycle, reading.talker, signal, reading.message);
   }
   survey.epoch.open = true;
   survey.gsvsentences += 1;
 
+  const TalkerNumbering numbering = talkernumbering(std::string_view(reading.talker.data(), reading.talker.size()));
   // The layer is looked up again only when the system changes from one
   // block to the next (under the GPS and combined talkers).
   SignalLayer *layer = nullptr;
+  GnssSystem layersystem = GnssSystem::all;
   for (int i = 0; i < reading.count; ++i) {
-    const SatEntry &block = reading.blocks[static_cast<std::size_t>(i)];
-    const SatelliteIdentity identity = satelliteidentity(talker, block.prn);
+    const SignalBlock &block = reading.blocks[static_cast<std::size_t>(i)];
+    if (block.snr == SignalBlock::kBadSnr) continue;
+    const SatelliteIdentity identity = identify(numbering, block.prn);
     if (identity.number < 1 || identity.number > kMaxSatelliteNumber) continue;
-    if (block.snr < 0 || block.snr > 99) continue;
     const bool tracked = block.snr > 0;
 
     EpochReport report;
     report.system = identity.system;
     if (identity.system == GnssSystem::other) report.talker = reading.talker;
     report.satellite = static_cast<std::uint16_t>(identity.number);
-    report.cn0 = static_cast<std::uint8_t>(block.snr);
-    const bool incell = block.positionknown && block.elevation >= 0 && block.elevation <= 90 && block.azimuth >= 0 &&
-                        block.azimuth <= 359;
-    if (incell) {
-      report.elevation = static_cast<std::int16_t>(block.elevation);
+    report.cn0 = block.snr;
+    if (block.elevation != SignalBlock::kNoCell) {
+      report.elevation = block.elevation;
       report.azimuth = static_cast<std::int16_t>(block.azimuth);
-      survey.lowestelevation = std::min(survey.lowestelevation, block.elevation);
-      if (tracked) survey.lowesttrackedelevation = std::min(survey.lowesttrackedelevation, block.elevation);
+      survey.lowestelevation = std::min<std::int32_t>(survey.lowestelevation, block.elevation);
+      if (tracked)
+        survey.lowesttrackedelevation = std::min<std::int32_t>(survey.lowesttrackedelevation, block.elevation);
     }
-    if (layer == nullptr || layer->key.system != identity.system)
-      layer = &layerfor(survey, {identity.system, report.talker, signal});
+    if (layer == nullptr || layersystem != identity.system) {
+      layer = &hintedlayer(survey, hints, {identity.system, report.talker, signal});
+      layersystem = identity.system;
+    }
     addtolayer(*layer, report);
-    noteepochreport(survey.epoch, report);
+    noteepochreport(survey.epoch, hints.heldreport, report);
   }
 }
 

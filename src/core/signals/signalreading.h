@@ -2,6 +2,10 @@
 // Taking GSV readings into the signal-aware survey, and the epochs that
 // give the combined layer one report per satellite.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "core/nmea/gsvreading.h"
 #include "core/signals/signalsurvey.h"
 
@@ -13,6 +17,62 @@ namespace zenitrax {
 // outside the grids count without a cell. A reading that is not whole, or
 // whose signal ID field is not one hexadecimal digit, is left out entirely.
 void takegsv(SignalSurvey &survey, const GsvReading &reading);
+
+// One GSV block as the survey takes it: eight bytes, the range checks made
+// once.
+struct SignalBlock {
+  static constexpr std::uint8_t kNoCell = 0xFF;
+  static constexpr std::uint8_t kBadSnr = 0xFF;
+  std::uint16_t prn = 0;            // 0 for any number outside 1..65535: no system's satellite
+  std::uint16_t azimuth = 0;        // [deg] 0..359 when elevation is not kNoCell
+  std::uint8_t elevation = kNoCell; // [deg] 0..90; kNoCell: position unknown or outside the grids
+  std::uint8_t snr = kBadSnr;       // [dB-Hz] 0..99 (0: not tracked); kBadSnr: the block is left out
+};
+
+inline SignalBlock signalblock(const SatEntry &entry) {
+  // Selections rather than branches: a dual-band day has millions of blocks.
+  const bool numbered = entry.prn >= 1 && entry.prn <= 0xFFFF;
+  const bool incell = entry.positionknown & (static_cast<std::uint32_t>(entry.elevation) <= 90) &
+                      (static_cast<std::uint32_t>(entry.azimuth) <= 359);
+  const bool snr = static_cast<std::uint32_t>(entry.snr) <= 99;
+  SignalBlock block;
+  block.prn = static_cast<std::uint16_t>(numbered ? entry.prn : 0);
+  block.azimuth = static_cast<std::uint16_t>(incell ? entry.azimuth : 0);
+  block.elevation = static_cast<std::uint8_t>(incell ? entry.elevation : SignalBlock::kNoCell);
+  block.snr = static_cast<std::uint8_t>(snr ? entry.snr : SignalBlock::kBadSnr);
+  return block;
+}
+
+// A whole GSV reading whose signal ID was read, its blocks packed: what
+// takeblocks takes.
+struct GsvBlocks {
+  std::array<char, 2> talker{};
+  std::uint8_t message = 0;
+  std::uint8_t signal = kUnspecifiedSignal;
+  int count = 0; // 0..GsvReading::kMaxBlocks
+  std::array<SignalBlock, GsvReading::kMaxBlocks> blocks;
+};
+// The reading as takeblocks takes it; false when takegsv would leave it out.
+bool gsvblocks(const GsvReading &reading, GsvBlocks &out);
+
+// Where the last sentences found their layers and the epoch's held reports:
+// a stream's next sentence nearly always goes to the same places. Never part
+// of the survey; every hint is checked against the survey before it is used,
+// so a stale one (the survey loaded, reset or fed elsewhere) costs only a
+// search, and the survey comes out the same with or without hints.
+struct IntakeHints {
+  struct Layer {
+    std::uint32_t order = 0xFFFFFFFF; // LayerKey::order(); no layer has this one
+    std::uint32_t index = 0;          // in SignalSurvey::layers
+  };
+  std::array<Layer, 16> layers{};
+  std::size_t nextlayer = 0;  // the entry replaced next
+  std::size_t heldreport = 0; // in EpochState::reports: after the last one found or added
+  std::size_t cycle = 0;      // in EpochState::cycles: the last sentence's
+};
+
+// takegsv for a reading gsvblocks accepted.
+void takeblocks(SignalSurvey &survey, IntakeHints &hints, const GsvBlocks &reading);
 
 // A time sentence named this time of day [s]: a different time from the
 // epoch's own closes the epoch under way.

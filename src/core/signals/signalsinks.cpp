@@ -1,9 +1,12 @@
 #include "core/signals/signalsinks.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <string_view>
 
+#include "core/signals/gnsssignals.h"
 #include "core/signals/signalreading.h"
 #include "core/signals/timesentences.h"
 
@@ -11,41 +14,29 @@ namespace zenitrax {
 namespace {
 
 // Batch records: a tag byte, then
-//   'G': talker (2), message (1), signal text length (1) and text, block
-//        count (1), then the blocks as SatEntry; only whole readings are sent.
+//   'G': talker (2), message (1), signal ID (1), block count (1), then the
+//        blocks as SatEntry; only readings takegsv takes are sent.
 //   'T': sentence length up to and with its "*" (2), then the text.
 constexpr std::uint8_t kGsv = 'G';
 constexpr std::uint8_t kTime = 'T';
-// A signal ID field longer than this is no signal ID; a stand-in that does
-// not read as one keeps the outcome.
-constexpr std::size_t kLongestSignalText = 8;
+constexpr std::size_t kGsvHeader = 6;
 constexpr std::size_t kLongestTimeSentence = 4096;
-
-template <typename T>
-void put(std::vector<std::uint8_t> &out, const T &value) {
-  const auto *bytes = reinterpret_cast<const std::uint8_t *>(&value);
-  out.insert(out.end(), bytes, bytes + sizeof value);
-}
-
-template <typename T>
-T get(const std::uint8_t *&at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  at += sizeof value;
-  return value;
-}
+// Room in a batch for the largest record after kBatchBytes.
+constexpr std::size_t kLargestRecord = 3 + kLongestTimeSentence;
+static_assert(kLargestRecord >= kGsvHeader + sizeof(SatEntry) * GsvReading::kMaxBlocks);
 
 } // namespace
 
-void SurveySink::gsv(const GsvReading &reading) { takegsv(survey_, reading); }
+void SurveySink::gsv(const GsvReading &reading) {
+  if (gsvblocks(reading, packed_)) takeblocks(survey_, hints_, packed_);
+}
 
 void SurveySink::timesentence(std::string_view sentence, std::size_t star) {
   if (const auto read = readtimesentence(sentence, star)) taketimesentence(survey_, *read);
 }
 
-ThreadedSurveySink::ThreadedSurveySink(SignalSurvey &survey) : survey_(survey) {
-  filling_.reserve(kBatchBytes + 4096);
-  handed_.reserve(kBatchBytes + 4096);
+ThreadedSurveySink::ThreadedSurveySink(SignalSurvey &survey)
+    : survey_(survey), filling_(kBatchBytes + kLargestRecord), handed_(kBatchBytes + kLargestRecord) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -60,62 +51,69 @@ ThreadedSurveySink::~ThreadedSurveySink() {
 }
 
 void ThreadedSurveySink::gsv(const GsvReading &reading) {
-  if (!reading.whole) return; // takegsv would leave it out
-  filling_.push_back(kGsv);
-  filling_.push_back(static_cast<std::uint8_t>(reading.talker[0]));
-  filling_.push_back(static_cast<std::uint8_t>(reading.talker[1]));
-  filling_.push_back(static_cast<std::uint8_t>(reading.message));
-  const std::string_view signal = reading.signal.size() <= kLongestSignalText ? reading.signal : "??";
-  filling_.push_back(static_cast<std::uint8_t>(signal.size()));
-  filling_.insert(filling_.end(), signal.begin(), signal.end());
-  assert(reading.count >= 0 && reading.count <= GsvReading::kMaxBlocks);
-  filling_.push_back(static_cast<std::uint8_t>(reading.count));
-  const auto *blocks = reinterpret_cast<const std::uint8_t *>(reading.blocks.data());
-  filling_.insert(filling_.end(), blocks, blocks + sizeof(SatEntry) * static_cast<std::size_t>(reading.count));
-  if (filling_.size() >= kBatchBytes) handover();
+  std::uint8_t signal = kUnspecifiedSignal;
+  if (!reading.whole || !readsignalid(reading.signal, signal)) return; // takegsv would leave it out
+  // The blocks go as they were read: packing them is the thread's work, so
+  // that the reading thread, which also fills the grids, does only a copy.
+  std::uint8_t *const out = filling_.data() + filled_;
+  out[0] = kGsv;
+  out[1] = static_cast<std::uint8_t>(reading.talker[0]);
+  out[2] = static_cast<std::uint8_t>(reading.talker[1]);
+  out[3] = static_cast<std::uint8_t>(reading.message);
+  out[4] = signal;
+  const int count = std::min(reading.count, GsvReading::kMaxBlocks);
+  out[5] = static_cast<std::uint8_t>(count);
+  const std::size_t bytes = sizeof(SatEntry) * static_cast<std::size_t>(count);
+  std::memcpy(out + kGsvHeader, reading.blocks.data(), bytes); // the buffer has room for one more record
+  filled_ += kGsvHeader + bytes;
+  if (filled_ >= kBatchBytes) handover();
 }
 
 void ThreadedSurveySink::timesentence(std::string_view sentence, std::size_t star) {
   // Only what lies before the "*" is read; a sentence too long for any
   // receiver reads as nothing either way.
   if (star == std::string_view::npos || star >= kLongestTimeSentence) return;
-  filling_.push_back(kTime);
-  put(filling_, static_cast<std::uint16_t>(star + 1));
-  filling_.insert(filling_.end(), sentence.begin(), sentence.begin() + static_cast<std::ptrdiff_t>(star + 1));
-  if (filling_.size() >= kBatchBytes) handover();
+  std::uint8_t *const out = filling_.data() + filled_;
+  out[0] = kTime;
+  const auto length = static_cast<std::uint16_t>(star + 1);
+  std::memcpy(out + 1, &length, sizeof length);
+  std::memcpy(out + 3, sentence.data(), length);
+  filled_ += 3 + length;
+  if (filled_ >= kBatchBytes) handover();
 }
 
 void ThreadedSurveySink::handover() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !pending_; });
   handed_.swap(filling_);
+  handedsize_ = filled_;
   pending_ = true;
   lock.unlock();
   changed_.notify_all();
-  filling_.clear();
+  filled_ = 0;
 }
 
 void ThreadedSurveySink::drain() {
-  if (!filling_.empty()) handover();
+  if (filled_ > 0) handover();
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !pending_ && !working_; });
 }
 
 void ThreadedSurveySink::run() {
-  std::vector<std::uint8_t> batch;
-  batch.reserve(kBatchBytes + 4096);
+  std::vector<std::uint8_t> batch(kBatchBytes + kLargestRecord);
   for (;;) {
+    std::size_t size = 0;
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return pending_ || stopping_; });
       if (!pending_) return;
       batch.swap(handed_);
+      size = handedsize_;
       pending_ = false;
       working_ = true;
     }
     changed_.notify_all();
-    apply(batch);
-    batch.clear();
+    apply(batch.data(), size);
     {
       const std::lock_guard lock(mutex_);
       working_ = false;
@@ -124,28 +122,29 @@ void ThreadedSurveySink::run() {
   }
 }
 
-void ThreadedSurveySink::apply(const std::vector<std::uint8_t> &batch) {
-  GsvReading reading;
-  const std::uint8_t *at = batch.data();
-  const std::uint8_t *const end = at + batch.size();
+void ThreadedSurveySink::apply(const std::uint8_t *at, std::size_t size) {
+  const std::uint8_t *const end = at + size;
+  std::array<SatEntry, GsvReading::kMaxBlocks> entries;
   while (at < end) {
-    const std::uint8_t tag = *at++;
+    const std::uint8_t tag = *at;
     if (tag == kGsv) {
-      reading.talker = {static_cast<char>(at[0]), static_cast<char>(at[1])};
-      reading.message = at[2];
-      const std::size_t signallength = at[3];
-      reading.signal = std::string_view(reinterpret_cast<const char *>(at + 4), signallength);
-      at += 4 + signallength;
-      reading.count = *at++;
-      std::memcpy(reading.blocks.data(), at, sizeof(SatEntry) * static_cast<std::size_t>(reading.count));
-      at += sizeof(SatEntry) * static_cast<std::size_t>(reading.count);
-      reading.whole = true;
-      takegsv(survey_, reading);
+      packed_.talker = {static_cast<char>(at[1]), static_cast<char>(at[2])};
+      packed_.message = at[3];
+      packed_.signal = at[4];
+      packed_.count = at[5];
+      // Copied out: a batch's bytes keep no alignment.
+      const std::size_t bytes = sizeof(SatEntry) * static_cast<std::size_t>(packed_.count);
+      std::memcpy(entries.data(), at + kGsvHeader, bytes);
+      at += kGsvHeader + bytes;
+      for (int i = 0; i < packed_.count; ++i)
+        packed_.blocks[static_cast<std::size_t>(i)] = signalblock(entries[static_cast<std::size_t>(i)]);
+      takeblocks(survey_, hints_, packed_);
     } else {
       assert(tag == kTime);
-      const auto length = get<std::uint16_t>(at);
-      const std::string_view sentence(reinterpret_cast<const char *>(at), length);
-      at += length;
+      std::uint16_t length = 0;
+      std::memcpy(&length, at + 1, sizeof length);
+      const std::string_view sentence(reinterpret_cast<const char *>(at + 3), length);
+      at += 3 + length;
       if (const auto read = readtimesentence(sentence, length - 1U)) taketimesentence(survey_, *read);
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/nmea/signalsink.h"
+#include "core/signals/signalreading.h"
 #include "core/signals/signalsurvey.h"
 
 namespace zenitrax {
@@ -22,6 +23,8 @@ public:
 
 private:
   SignalSurvey &survey_;
+  IntakeHints hints_;
+  GsvBlocks packed_; // each reading's blocks, in turn
 };
 
 // Sentences are copied into batches and taken into the survey, in the order
@@ -43,13 +46,17 @@ private:
   static constexpr std::size_t kBatchBytes = 256 * 1024;
   void handover(); // waits for the thread to take the batch being filled
   void run();
-  void apply(const std::vector<std::uint8_t> &batch);
+  void apply(const std::uint8_t *batch, std::size_t size);
 
   SignalSurvey &survey_;
-  std::vector<std::uint8_t> filling_; // written by the reading thread only
+  IntakeHints hints_;                 // the thread's own
+  GsvBlocks packed_;                  // the thread's own
+  std::vector<std::uint8_t> filling_; // written by the reading thread only; room for one more record
+  std::size_t filled_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::uint8_t> handed_; // the next batch for the thread (guarded)
+  std::size_t handedsize_ = 0;       // guarded
   bool pending_ = false;             // handed_ holds a batch not yet taken (guarded)
   bool working_ = false;             // the thread is applying a batch (guarded)
   bool stopping_ = false;            // guarded

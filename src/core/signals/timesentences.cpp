@@ -12,25 +12,28 @@ namespace {
 
 constexpr double kKnot = 1852.0 / 3600.0; // [m/s]
 
-// The fields between "$" and "*", the address first.
+// The fields between "$" and "*", the address first, up to the last one a
+// type reads.
 struct Fields {
-  static constexpr std::size_t kMost = 24;
-  std::array<std::string_view, kMost> field{};
+  static constexpr std::size_t kMost = 12;
+  std::array<std::string_view, kMost> field;
   std::size_t count = 0;
 
   std::string_view operator[](std::size_t i) const { return i < count ? field[i] : std::string_view{}; }
 };
 
 // Fields are short: a plain loop beats a library search per field.
-Fields splitfields(std::string_view body) {
+Fields splitfields(std::string_view body, std::size_t wanted) {
   Fields fields;
   std::size_t start = 0;
-  for (std::size_t at = 0; at < body.size() && fields.count + 1 < Fields::kMost; ++at)
+  for (std::size_t at = 0; at < body.size() && fields.count + 1 < wanted; ++at)
     if (body[at] == ',') {
       fields.field[fields.count++] = body.substr(start, at - start);
       start = at + 1;
     }
-  fields.field[fields.count++] = body.substr(start);
+  // The last field wanted runs to its comma, or to the end.
+  const std::size_t comma = body.find(',', start);
+  fields.field[fields.count++] = body.substr(start, comma == std::string_view::npos ? comma : comma - start);
   return fields;
 }
 
@@ -55,24 +58,31 @@ std::optional<int> digits(std::string_view text, std::size_t from, std::size_t c
   return value;
 }
 
-// "ss.sss" or "mm.mmmm": digits, optionally a point and more digits.
+// "ss.sss" or "mm.mmmm": digits, optionally a point and more digits. The
+// digits are gathered as a whole number and scaled once: one rounding.
 std::optional<double> decimal(std::string_view text) {
   if (text.empty() || text.size() > 20) return std::nullopt;
-  double whole = 0.0, scale = 1.0;
-  bool point = false;
-  int count = 0;
-  for (const char c : text) {
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (!isdigit(c)) return std::nullopt;
-    if (point) scale /= 10.0;
-    whole = whole * 10.0 + (c - '0');
-    ++count;
+  std::uint64_t whole = 0;
+  std::size_t point = text.size(); // none
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+    if (digit <= 9) whole = whole * 10 + digit;
+    else if (text[i] == '.' && point == text.size()) point = i;
+    else return std::nullopt;
   }
-  if (count == 0) return std::nullopt;
-  return whole * scale;
+  const bool haspoint = point < text.size();
+  if (haspoint && text.size() == 1) return std::nullopt; // "." alone
+  const std::size_t fraction = haspoint ? text.size() - 1 - point : 0;
+  if (!haspoint && text.size() == 20) {
+    // Twenty digits without a point (no time, angle or speed) overflow the
+    // whole number: the first nineteen do not.
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 19; ++i) head = head * 10 + static_cast<unsigned>(text[i] - '0');
+    return static_cast<double>(head) * 10.0 + (text[19] - '0');
+  }
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  return static_cast<double>(whole) / kPowers[fraction];
 }
 
 // "hhmmss" or "hhmmss.ss".
@@ -121,7 +131,10 @@ std::optional<TimeSentence> readtimesentence(std::string_view sentence, std::siz
   if (type != typecode('R', 'M', 'C') && type != typecode('G', 'G', 'A') && type != typecode('G', 'L', 'L') &&
       type != typecode('Z', 'D', 'A'))
     return std::nullopt;
-  const Fields fields = splitfields(sentence.substr(1, star - 1));
+  // The last field each type reads: RMC's date, GGA's quality, GLL's status,
+  // ZDA's year.
+  const std::size_t wanted = type == typecode('R', 'M', 'C') ? 10 : type == typecode('Z', 'D', 'A') ? 5 : 7;
+  const Fields fields = splitfields(sentence.substr(1, star - 1), wanted);
   TimeSentence out;
   if (type == typecode('R', 'M', 'C')) {
     out.secondofday = timeofday(fields[1]);
