@@ -1,6 +1,9 @@
 // The window's own costs, offscreen: one redraw tick (sky view, both
-// pictures, labels, painted) over a surveyed day, and the start-up of the
-// window to its first painted frame.
+// pictures, labels, painted) over a surveyed day, the start-up of the
+// window to its first painted frame, and the site view over a day of the
+// four-system dual-band receiver: its once-a-second redraw, and the
+// recomputation of its horizon, map and answers that every tenth tick adds
+// while the survey grows.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,9 +13,12 @@
 #include <benchmark/benchmark.h>
 
 #include "app/aboutbox.h"
+#include "app/siteview.h"
 #include "app/tform1.h"
 #include "core/nmea/framing.h"
+#include "core/signals/signalsinks.h"
 #include "core/simulation/receiversim.h"
+#include "core/siteview/skytracker.h"
 
 namespace {
 
@@ -61,6 +67,64 @@ void BM_WindowStartToFirstFrame(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_WindowStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A day of the dual-band receiver at a site with trees, read a minute at a
+// time as a window reads it, the tracker following.
+struct SurveyedDay {
+  std::unique_ptr<zenitrax::SkyState> sky = std::make_unique<zenitrax::SkyState>();
+  std::unique_ptr<zenitrax::SignalSurvey> survey = std::make_unique<zenitrax::SignalSurvey>();
+  zenitrax::SkyTracker tracker;
+};
+
+const SurveyedDay &surveyedday() {
+  static const SurveyedDay day = [] {
+    SurveyedDay made;
+    zenitrax::SurveySink sink(*made.survey);
+    zenitrax::SentenceStream stream(nullptr, sink);
+    zenitrax::ReceiverSimulator simulator(
+        {24.0, 1, zenitrax::SimulatedSite::garden, zenitrax::SimulatedReceiver::dual});
+    std::string minute;
+    while (!simulator.done()) {
+      for (int second = 0; second < 60 && !simulator.done(); ++second) simulator.nextsecond(minute);
+      stream.tick(*made.sky, minute);
+      zenitrax::observe(made.tracker, *made.survey);
+      minute.clear();
+    }
+    stream.finish(*made.sky);
+    zenitrax::observe(made.tracker, *made.survey);
+    return made;
+  }();
+  return day;
+}
+
+// The once-a-second tick of an open site view whose survey has not grown
+// since its answers: the sky plot rebuilt and painted.
+void BM_SiteViewRedraw(benchmark::State &state) {
+  const SurveyedDay &day = surveyedday();
+  zenitrax::app::SiteView view({day.sky.get(), day.survey.get(), &day.tracker});
+  view.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    view.tick();
+    QApplication::processEvents(); // paints
+  }
+}
+BENCHMARK(BM_SiteViewRedraw)->Unit(benchmark::kMillisecond);
+
+// Everything recomputed from the survey and painted: the site view opening,
+// and the tick that updates its horizon, map and answers.
+void BM_SiteViewRefresh(benchmark::State &state) {
+  const SurveyedDay &day = surveyedday();
+  zenitrax::app::SiteView view({day.sky.get(), day.survey.get(), &day.tracker});
+  view.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    view.refresh();
+    view.findChild<QWidget *>("layermap")->update();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_SiteViewRefresh)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // zenitrax: the desktop program.
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QSettings>
@@ -42,6 +43,7 @@ constexpr const char *kUsage =
     "  --no-autosave           keep no autosave\n"
     "  --demo                  survey a simulated receiver on a new pseudo-terminal\n"
     "                          (COM 1)\n"
+    "  --site-view             open the site view at start, as Site > site view does\n"
     "  --screenshot FILE       write a PNG of the window before quitting\n"
     "  --quit-after SECONDS    close the window after this long\n"
     "  --interpolate           run the interpolation once before the screenshot\n"
@@ -59,6 +61,7 @@ struct Options {
   double quitafter = -1;    // [s]; below 0: run until closed
   bool interpolate = false; // run the interpolation once before the screenshot
   bool noautosave = false;
+  bool siteview = false; // opened at start
 };
 
 // The survey file in the user's data folder (XDG), made when missing.
@@ -110,6 +113,7 @@ int main(int argc, char **argv) {
       zenitrax::realnumber("--quit-after", "a number of seconds", 0.0, 1e6, options.quitafter),
       zenitrax::flag("--interpolate", options.interpolate),
       zenitrax::flag("--no-autosave", options.noautosave),
+      zenitrax::flag("--site-view", options.siteview),
   };
   const zenitrax::OptionsRead read = zenitrax::parseoptions("", table, argc, argv, 1);
   std::string error = read.message;
@@ -148,6 +152,8 @@ int main(int argc, char **argv) {
   zenitrax::app::TAboutBox AboutBox(&Form1);
   Form1.setaboutbox(&AboutBox);
   Form1.show();
+  // As the menu item: a run without a person (offscreen, a benchmark) can have both windows open.
+  if (options.siteview) Form1.findChild<QAction *>("siteview1")->trigger();
 
   int status = 0;
   if (options.quitafter >= 0) {

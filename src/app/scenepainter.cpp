@@ -3,6 +3,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainterPath>
+#include <map>
+#include <type_traits>
+#include <utility>
 
 #include "app/formlayout.h"
 
@@ -18,8 +21,8 @@ void usestroke(QPainter &painter, const std::optional<Stroke> &stroke) {
   }
   QPen pen(colour(stroke->colour), stroke->width);
   pen.setStyle(stroke->dashed ? Qt::DashLine : Qt::SolidLine);
-  pen.setJoinStyle(Qt::RoundJoin);
-  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::BevelJoin);
+  pen.setCapStyle(Qt::FlatCap);
   painter.setPen(pen);
 }
 
@@ -49,35 +52,29 @@ void paint(QPainter &painter, const SceneCircle &item) {
   painter.drawEllipse(point(item.centre), item.radius, item.radius);
 }
 
-void paint(QPainter &painter, const SceneText &item) {
-  painter.setFont(scenefont(item));
-  painter.setPen(colour(item.colour));
-  painter.drawText(scenetextbox(item), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                   QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
-}
+// The fonts of one scene and their metrics, made once per paint: a scene
+// has a few sizes for dozens of texts.
+class SceneFonts {
+public:
+  struct Font {
+    QFont font;
+    QFontMetricsF metrics;
+  };
+  const Font &of(const SceneText &text) {
+    const std::pair key{static_cast<int>(text.size * 8 + 0.5), text.bold};
+    auto found = fonts_.find(key);
+    if (found == fonts_.end()) {
+      const QFont font = scenefont(text);
+      found = fonts_.emplace(key, Font{font, QFontMetricsF(font)}).first;
+    }
+    return found->second;
+  }
 
-void paint(QPainter &painter, const ScenePicture &item) {
-  if (item.picture == nullptr || item.picture->width() == 0) return;
-  const BgrImage &picture = *item.picture;
-  // The core's rows are blue-green-red without padding: shown without a copy.
-  const QImage image(picture.bytes().data(), picture.width(), picture.height(), picture.stride(),
-                     QImage::Format_BGR888);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QRectF(item.target.left, item.target.top, item.target.width, item.target.height), image);
-}
+private:
+  std::map<std::pair<int, bool>, Font> fonts_;
+};
 
-} // namespace
-
-QFont scenefont(const SceneText &text) {
-  QFont font(kFontFamily);
-  font.setPixelSize(std::max(1, static_cast<int>(text.size + 0.5)));
-  font.setBold(text.bold);
-  return font;
-}
-
-QRectF scenetextbox(const SceneText &item) {
-  const QString text = QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
-  const QFontMetricsF metrics(scenefont(item));
+QRectF textbox(const SceneText &item, const QString &text, const QFontMetricsF &metrics) {
   const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
   QPointF corner = point(item.at);
   switch (item.anchor) {
@@ -105,10 +102,52 @@ QRectF scenetextbox(const SceneText &item) {
   return {corner, size};
 }
 
+QString qtext(const SceneText &item) {
+  return QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
+}
+
+void paint(QPainter &painter, const SceneText &item, SceneFonts &fonts) {
+  const SceneFonts::Font &font = fonts.of(item);
+  const QString text = qtext(item);
+  const QRectF box = textbox(item, text, font.metrics);
+  painter.setFont(font.font);
+  painter.setPen(colour(item.colour));
+  // From the baseline: a line of text needs none of the layout a text box gets.
+  painter.drawText(QPointF(box.left(), box.top() + font.metrics.ascent()), text);
+}
+
+void paint(QPainter &painter, const ScenePicture &item) {
+  if (item.picture == nullptr || item.picture->width() == 0) return;
+  const BgrImage &picture = *item.picture;
+  // The core's rows are blue-green-red without padding: shown without a copy.
+  const QImage image(picture.bytes().data(), picture.width(), picture.height(), picture.stride(),
+                     QImage::Format_BGR888);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QRectF(item.target.left, item.target.top, item.target.width, item.target.height), image);
+}
+
+} // namespace
+
+QFont scenefont(const SceneText &text) {
+  QFont font(kFontFamily);
+  font.setPixelSize(std::max(1, static_cast<int>(text.size + 0.5)));
+  font.setBold(text.bold);
+  return font;
+}
+
+QRectF scenetextbox(const SceneText &item) { return textbox(item, qtext(item), QFontMetricsF(scenefont(item))); }
+
 void paintscene(QPainter &painter, const Scene &scene) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
-  for (const SceneItem &item : scene.items) std::visit([&painter](const auto &i) { paint(painter, i); }, item);
+  SceneFonts fonts;
+  for (const SceneItem &item : scene.items)
+    std::visit(
+        [&](const auto &i) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(i)>, SceneText>) paint(painter, i, fonts);
+          else paint(painter, i);
+        },
+        item);
 }
 
 } // namespace zenitrax::app

@@ -67,6 +67,10 @@ void SiteMenu::closeview() {
   if (siteview != nullptr) siteview->close();
 }
 
+void SiteMenu::refreshview() {
+  if (siteview != nullptr && siteview->isVisible()) siteview->refresh();
+}
+
 void SiteMenu::siteview1Click() {
   if (siteview == nullptr) siteview = new SiteView(sources_, window_);
   siteview->show();
@@ -161,6 +165,7 @@ void SiteMenu::loadsurvey1Click() {
   sky_ = *sky;
   signals_ = std::move(*survey);
   if (loaded_) loaded_();
+  refreshview();
 }
 
 void SiteMenu::showerror(const QString &text) {

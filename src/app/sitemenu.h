@@ -30,6 +30,8 @@ public:
   void addto(QMenuBar *bar, QAction *before);
   // Closes the site view with the main window.
   void closeview();
+  // Another survey or grids: an open site view answers for them at once.
+  void refreshview();
 
 public slots:
   void siteview1Click();

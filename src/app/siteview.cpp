@@ -101,7 +101,7 @@ void SiteView::createcontrols() {
   column->addWidget(layermap, 2);
   column->addWidget(readout);
 
-  connect(sitetimer, &QTimer::timeout, this, &SiteView::refresh);
+  connect(sitetimer, &QTimer::timeout, this, &SiteView::tick);
   connect(layerbox, &QComboBox::currentIndexChanged, this, [this] { redrawmap(); });
   connect(measurebox, &QComboBox::currentIndexChanged, this, [this] { redrawmap(); });
   connect(skyplot, &SceneWidget::readoutchanged, readout, &QLabel::setText);
@@ -137,20 +137,36 @@ void SiteView::redrawmap() {
 }
 
 void SiteView::refresh() {
+  computeanswers();
+  plot_ = skyplotcontent(*sources_.tracker, marks_);
+  skyplot->update();
+}
+
+void SiteView::tick() {
+  if (++ticksanswered_ >= kAnswerTicks && sources_.survey->gsvsentences != answeredsentences_) computeanswers();
+  plot_ = skyplotcontent(*sources_.tracker, marks_);
+  skyplot->update();
+}
+
+void SiteView::computeanswers() {
   // The signal-aware survey, settled as every site product reads it; the
   // grids alone while it holds no GSV report.
   // Copied into the same survey each time: its memory is reused, not
-  // fetched anew from the system once a second.
+  // fetched anew from the system.
   *settled_ = *sources_.survey;
   closeepoch(*settled_);
   const SiteHorizon horizon = sitehorizon(*sources_.sky, settled_.get());
   *classes_ = obstructionclasses(horizon);
-  plot_ = skyplotcontent(*sources_.tracker, horizonmarks(horizon));
-  answers_ = siteanswers(*sources_.sky, *settled_, horizon, forecasts_);
-  answers->setText(answerstable(answers_));
+  marks_ = horizonmarks(horizon);
+  std::vector<AnswerRow> rows = siteanswers(*sources_.sky, *settled_, horizon, forecasts_);
+  if (rows != answers_) {
+    answers_ = std::move(rows);
+    answers->setText(answerstable(answers_));
+  }
   filllayerbox();
   redrawmap();
-  skyplot->update();
+  answeredsentences_ = sources_.survey->gsvsentences;
+  ticksanswered_ = 0;
 }
 
 void SiteView::showEvent(QShowEvent *event) {

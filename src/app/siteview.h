@@ -32,8 +32,14 @@ public:
   explicit SiteView(SiteSources sources, QWidget *parent = nullptr);
   ~SiteView() override;
 
-  // Recomputes everything shown from the survey (the once-a-second tick).
+  // Recomputes everything shown from the survey now: at opening, after a
+  // survey was loaded.
   void refresh();
+  // The once-a-second tick: the sky plot's satellites and tracks each time;
+  // the horizon, the map and the answers (which take a day's survey several
+  // milliseconds) every kAnswerTicks ticks while the survey grows.
+  void tick();
+  static constexpr int kAnswerTicks = 10;
 
   const SkyPlotContent &plotcontent() const { return plot_; }
   const LayerMap &mapcontent() const { return *map_; }
@@ -47,6 +53,7 @@ private:
   void createcontrols();
   void filllayerbox();
   void redrawmap();
+  void computeanswers();
 
   SiteSources sources_;
   SkyPlotContent plot_;
@@ -54,6 +61,9 @@ private:
   std::unique_ptr<ObstructionGrid> classes_; // of the horizon drawn
   std::unique_ptr<SignalSurvey> settled_;    // the survey as the last refresh read it
   std::vector<AnswerRow> answers_;
+  HorizonMarks marks_{};                // of the horizon drawn
+  std::uint64_t answeredsentences_ = 0; // the survey's GSV sentences when the answers were computed
+  int ticksanswered_ = 0;               // ticks since
   AnswerForecasts forecasts_;
   std::vector<LayerEntry> layers_;
 

@@ -15,6 +15,7 @@
 
 #include "app/aboutbox.h"
 #include "app/autosavefile.h"
+#include "app/sitemenu.h"
 #include "app/tform1.h"
 #include "core/sky/resumefile.h"
 #include "products/png/picturefile.h"
@@ -107,7 +108,10 @@ void TForm1::loadtoresume() {
   rememberfolder(chosenfile(OpenDialog1));
   const LoadResult loaded = zenitrax::loadtoresume(*sky_, chosenfile(OpenDialog1).toStdString());
   switch (loaded.outcome) {
-  case LoadOutcome::loaded: Edit1->setText(QString::number(sky_->lowestSNR)); break;
+  case LoadOutcome::loaded:
+    Edit1->setText(QString::number(sky_->lowestSNR));
+    sitemenu->refreshview();
+    break;
   case LoadOutcome::wrongsize: // no resume file: nothing changes, nothing is said
     break;
   case LoadOutcome::unreadable: showerror(QString::fromStdString(loaded.message)); break;
@@ -133,7 +137,10 @@ void TForm1::saveinterpolated1Click() { exportimage(interp_, "interpolate.bmp");
 
 void TForm1::close1Click() { close(); }
 
-void TForm1::resetlog1Click() { resetlog(*sky_); }
+void TForm1::resetlog1Click() {
+  resetlog(*sky_);
+  sitemenu->refreshview();
+}
 
 void TForm1::About2Click() {
   if (AboutBox == nullptr) return;
@@ -209,6 +216,7 @@ void TForm1::continueautosave(bool continued) {
     // As a load: what came since the start gives way to the survey continued.
     autosave_->continueinto(*sky_, *signals_);
     Edit1->setText(QString::number(sky_->lowestSNR));
+    sitemenu->refreshview();
     return;
   }
   if (const Result aside = autosave_->setaside(); !aside.ok) {

@@ -401,5 +401,35 @@ TEST_F(SiteViewTest, PaintsWholeAndReadsOutUnderThePointerAtAnyScale) {
   }
 }
 
+// The tick redraws the sky plot each second; the horizon, the map and the
+// answers of a growing survey only every tenth tick.
+TEST_F(SiteViewTest, TheAnswersFollowAGrowingSurveyEveryTenthTick) {
+  PtyPair receiver;
+  WindowSettings s = settings();
+  s.commap[1] = receiver.device();
+  WindowUnderTest w(s);
+  const std::string all = simulatelog({0.1, 7, SimulatedSite::garden, SimulatedReceiver::dual}) + "$";
+  const std::size_t half = all.find("\n$", all.size() / 2) + 1;
+  feed(w, receiver, all.substr(0, half));
+  w.trigger("siteview1");
+  auto *view = w.form->findChild<SiteView *>();
+  ASSERT_NE(view, nullptr);
+  view->findChild<QTimer *>("sitetimer")->stop(); // the test ticks
+  const std::vector<AnswerRow> before = view->answerrows();
+
+  const std::uint64_t sentences = replayedsignals(all)->gsvsentences;
+  bool written = false;
+  std::thread writer([&] { written = receiver.write(all.substr(half)); });
+  const bool taken = waitfor([&] { return w.form->signalsurvey().gsvsentences == sentences; }, 60000);
+  writer.join();
+  ASSERT_TRUE(written && taken);
+  for (int tick = 1; tick < SiteView::kAnswerTicks; ++tick) {
+    view->tick();
+    EXPECT_EQ(view->answerrows(), before) << tick;
+  }
+  view->tick();
+  EXPECT_NE(view->answerrows(), before) << "the tenth tick answers for the grown survey";
+}
+
 } // namespace
 } // namespace zenitrax::app::windowtests

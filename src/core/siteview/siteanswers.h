@@ -29,6 +29,7 @@ struct AnswerForecasts {
 struct AnswerRow {
   std::string label; // "Completeness"; an indented system row starts with two spaces
   std::string value; // UTF-8
+  friend bool operator==(const AnswerRow &, const AnswerRow &) = default;
 };
 
 // From a settled survey (settledsurvey), its grids and the horizon the view
