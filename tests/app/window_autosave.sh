@@ -49,11 +49,7 @@ cmp -s "$work/killed.skl" "$work/part1.skl"
 check $? "the autosave after a kill holds what came before it"
 
 # Second run, on a display: the offer is taken, part 2 follows, SIGTERM ends it.
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1024x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-waitfor 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+startxvfb 1024x900x24
 feed "$work/feed2" two
 "$app" --com "1=$device" >"$work/run2.log" 2>&1 &
 run2=$!

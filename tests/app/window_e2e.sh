@@ -9,8 +9,6 @@ set -uo pipefail
 app=$1 cli=$2 feeder=$3 work=$4 # the work folder is kept, screenshot and all
 source "$(dirname "$0")/../support/testlib.sh"
 mkdir -p "$work/survey"
-# waitfile PATH SECONDS
-waitfile() { waitfor "$2" test -s "$1" || fail "$1 did not appear"; }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # A quarter of an hour of the simulated receiver; the "$" after it hands the
@@ -19,11 +17,7 @@ ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 cp "$work/recording.nmea" "$work/feed.nmea"
 printf '$' >> "$work/feed.nmea"
 
-exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 1024x900x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-waitfile "$work/display" 10
-export DISPLAY=":$(head -n1 "$work/display")"
+startxvfb 1024x900x24
 unset QT_QPA_PLATFORM
 # What the window keeps between starts (choices, the autosave) stays in here.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"

@@ -12,8 +12,6 @@ app=$1 cli=$2 feeder=$3 work=$4 # the work folder is kept, screenshots and all
 source "$(dirname "$0")/../support/testlib.sh"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "needs Xvfb and xdotool"
 mkdir -p "$work/survey"
-# waitfile PATH SECONDS
-waitfile() { waitfor "$2" test -s "$1" || fail "$1 did not appear"; }
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # On a display the toolkit starts the system's message bus library, which
 # keeps a buffer to the end; the leak checker of the sanitizer build is told.
@@ -28,11 +26,7 @@ export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS
 cp "$work/recording.nmea" "$work/feed.nmea"
 printf '$' >>"$work/feed.nmea"
 
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1800x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-waitfile "$work/display" 10
-export DISPLAY=":$(head -n1 "$work/display")"
+startxvfb 1800x1000x24
 unset QT_QPA_PLATFORM
 # What the window keeps between starts (choices, the report's texts) stays in here.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"

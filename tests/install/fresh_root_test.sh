@@ -61,11 +61,8 @@ chroot "$root" dpkg-query -W -f='${Status}\n' zenitrax fonts-liberation2 qt6-qpa
 check $? "the package brought its font and platform plugin"
 
 # One X server for both windows, so that only the installed files differ.
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1024x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-waitfor 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-display=":$(head -n 1 "$work/display")"
+startxvfb 1024x900x24
+display=$DISPLAY
 chroot "$root" /usr/bin/env -i HOME=/tmp PATH=/usr/bin:/bin DISPLAY="$display" \
   zenitrax -platform xcb --quit-after 0 --screenshot /tmp/installed.png >"$work/installed.txt" 2>&1
 check $? "the installed window starts: $(tail -n 3 "$work/installed.txt")"

@@ -21,6 +21,12 @@
 #   simulatepty CLI [SIMULATE OPTION...]
 #                         starts CLI simulate --pty, sets $pty to its device and
 #                         $server to its process id.
+#   waitfile PATH SECONDS
+#                         waits for PATH to hold something; ends the script
+#                         as failed when it does not within SECONDS.
+#   startxvfb SIZE        starts an X server of the script's own (SIZE as
+#                         WIDTHxHEIGHTxDEPTH) and exports DISPLAY for it; ends
+#                         the script as failed when the server does not come up.
 #   heldback LOG FULL     whether LOG holds all of the log FULL but its last
 #                         sentence: what a live run has logged while that
 #                         sentence waits for the "$" of the next.
@@ -99,6 +105,16 @@ simulatepty() {
   pids+=("$server")
   pty=""
   waitfor 10 testlib_ptyknown
+}
+
+waitfile() { waitfor "$2" test -s "$1" || fail "$1 did not appear"; }
+
+startxvfb() {
+  exec 5>"$work/display"
+  Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  waitfor 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 heldback() {
