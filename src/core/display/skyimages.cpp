@@ -42,6 +42,13 @@ void repaintskyimages(SkyState &sky, SkyImages &images) {
   for (int e = 0; e < kElevationRows; ++e) {
     std::uint8_t *coverageline = images.coverage.scanline(imageline(e));
     std::uint8_t *skylineline = images.skyline.scanline(imageline(e));
+    if (rowiszero(sky.coveragearray, e)) {
+      // No report in the row: every cell of it as an unobserved one below.
+      std::fill_n(skylineline, 3 * kAzimuthColumns, kUnobservedSkyline);
+      std::fill_n(coverageline, 3 * kAzimuthColumns, std::uint8_t{0});
+      std::fill_n(sky.skylinevalues.begin() + cellindex(e, 0), kAzimuthColumns, 0.0);
+      continue;
+    }
     for (int a = 0; a < kAzimuthColumns; ++a) {
       const int cell = cellindex(e, a);
       const std::int32_t n = sky.coveragearray[cell];

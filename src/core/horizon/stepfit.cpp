@@ -26,66 +26,86 @@ struct Votes {
 
 // Each cell's vote weighed once, column by column (azimuth-major), for the
 // windows of every azimuth to add up: a window is tried at up to six widths
-// around each of 360 azimuths. Only columns with a vote are kept: the others
-// would add nothing but zeros (to sums that start at +0 and so never are -0),
-// and a sparse survey has many of them.
+// around each of 360 azimuths. Only the cells with a vote are kept, each
+// column's from its lowest row up: the others would add nothing but zeros
+// (to sums that start at +0 and so never are -0), and a sparse survey, or a
+// column with a few passes, has many of them. Each row's sum still takes the
+// window's columns in the same order.
+struct WeighedCell {
+  double blocked = 0.0;
+  double open = 0.0;
+  std::int64_t reports = 0;
+  int elevation = 0;
+};
+
 struct WeighedCells {
-  std::array<int, kAzimuthColumns> slot{};   // of each column in the vectors; -1: no vote in it
-  int lowest = kElevationRows, highest = -1; // rows with a vote: the others add only zeros too
-  std::vector<double> blocked;
-  std::vector<double> open;
-  std::vector<std::int64_t> reports;
-  std::size_t at(int column, int elevation) const {
-    return static_cast<std::size_t>(slot[static_cast<std::size_t>(column)]) * kElevationRows +
-           static_cast<std::size_t>(elevation);
-  }
+  // The cells of column a: first[a] .. first[a + 1] - 1.
+  std::array<std::size_t, kAzimuthColumns + 1> first{};
+  std::vector<WeighedCell> cells;
 };
 
 WeighedCells weigh(const CellVotes &cells) {
+  // Row by row through the grid's memory: an index checked per cell would
+  // cost more than the cell's own work in the checked builds.
+  assert(cells.vote.size() == static_cast<std::size_t>(kCellCount) &&
+         cells.reports.size() == static_cast<std::size_t>(kCellCount));
   WeighedCells weighed;
-  std::array<bool, kAzimuthColumns> voted{};
-  for (int e = 0; e < kElevationRows; ++e)
+  std::array<std::size_t, kAzimuthColumns> counts{};
+  int lowest = kElevationRows, highest = -1;
+  for (int e = 0; e < kElevationRows; ++e) {
+    const double *const vote = cells.vote.data() + cellindex(e, 0);
+    bool any = false;
     for (int a = 0; a < kAzimuthColumns; ++a)
-      if (cells.vote[static_cast<std::size_t>(cellindex(e, a))] >= 0.0) {
-        voted[static_cast<std::size_t>(a)] = true;
-        weighed.lowest = std::min(weighed.lowest, e);
-        weighed.highest = e;
+      if (vote[a] >= 0.0) {
+        ++counts[static_cast<std::size_t>(a)];
+        any = true;
       }
-  int columns = 0;
-  for (int a = 0; a < kAzimuthColumns; ++a)
-    weighed.slot[static_cast<std::size_t>(a)] = voted[static_cast<std::size_t>(a)] ? columns++ : -1;
-  const auto size = static_cast<std::size_t>(columns) * kElevationRows;
-  weighed.blocked.assign(size, 0.0);
-  weighed.open.assign(size, 0.0);
-  weighed.reports.assign(size, 0);
-  for (int e = 0; e < kElevationRows; ++e)
-    for (int a = 0; a < kAzimuthColumns; ++a) {
-      const auto cell = static_cast<std::size_t>(cellindex(e, a));
-      const double vote = cells.vote[cell];
-      if (!(vote >= 0.0)) continue;
-      const double weight = std::min(1.0, static_cast<double>(cells.reports[cell]) / kFullWeightReports);
-      const std::size_t to = weighed.at(a, e);
-      weighed.blocked[to] = weight * std::min(vote, 1.0);
-      weighed.open[to] = weight * (1.0 - std::min(vote, 1.0));
-      weighed.reports[to] = cells.reports[cell];
+    if (any) {
+      lowest = std::min(lowest, e);
+      highest = e;
     }
+  }
+  std::array<std::size_t, kAzimuthColumns> next{};
+  for (std::size_t a = 0; a < next.size(); ++a) {
+    next[a] = weighed.first[a];
+    weighed.first[a + 1] = weighed.first[a] + counts[a];
+  }
+  weighed.cells.resize(weighed.first.back());
+  // Rows upwards: each column's cells come out ordered by elevation.
+  for (int e = lowest; e <= highest; ++e) {
+    const double *const vote = cells.vote.data() + cellindex(e, 0);
+    const std::int64_t *const reports = cells.reports.data() + cellindex(e, 0);
+    for (int a = 0; a < kAzimuthColumns; ++a) {
+      if (!(vote[a] >= 0.0)) continue;
+      const double weight = std::min(1.0, static_cast<double>(reports[a]) / kFullWeightReports);
+      WeighedCell &cell = weighed.cells[next[static_cast<std::size_t>(a)]++];
+      cell.blocked = weight * std::min(vote[a], 1.0);
+      cell.open = weight * (1.0 - std::min(vote[a], 1.0));
+      cell.reports = reports[a];
+      cell.elevation = e;
+    }
+  }
   return weighed;
 }
 
 // The votes of the columns a - half .. a + half, around the circle.
-Votes gathervotes(const WeighedCells &cells, int a, int half, int floor) {
+Votes gathervotes(const WeighedCells &weighed, int a, int half, int floor) {
   assert(floor >= 0);
   Votes votes;
+  // Each cell's elevation is a row of the grid (weigh): the sums are indexed
+  // through plain pointers, not checked again at each of the window's cells.
+  double *const blockedsum = votes.blocked.data();
+  double *const opensum = votes.open.data();
+  const WeighedCell *const cells = weighed.cells.data();
   for (int d = -half; d <= half; ++d) {
-    const int column = (a + d + kAzimuthColumns) % kAzimuthColumns;
-    if (cells.slot[static_cast<std::size_t>(column)] < 0) continue;
-    const double *blocked = cells.blocked.data() + cells.at(column, 0);
-    const double *open = cells.open.data() + cells.at(column, 0);
-    const std::int64_t *reports = cells.reports.data() + cells.at(column, 0);
-    for (int e = std::max(floor, cells.lowest); e <= cells.highest; ++e) {
-      votes.blocked[static_cast<std::size_t>(e)] += blocked[e];
-      votes.open[static_cast<std::size_t>(e)] += open[e];
-      votes.reports += reports[e];
+    const auto column = static_cast<std::size_t>((a + d + kAzimuthColumns) % kAzimuthColumns);
+    const WeighedCell *cell = cells + weighed.first[column];
+    const WeighedCell *const end = cells + weighed.first[column + 1];
+    while (cell != end && cell->elevation < floor) ++cell;
+    for (; cell != end; ++cell) {
+      blockedsum[cell->elevation] += cell->blocked;
+      opensum[cell->elevation] += cell->open;
+      votes.reports += cell->reports;
     }
   }
   return votes;
@@ -129,21 +149,28 @@ HorizonConfidence confidenceof(std::int64_t reports, double disagreement, int ga
 // Votes for (blocked, open) in rows from..to, inside the grid.
 std::pair<double, double> tally(const Votes &votes, int from, int to) {
   double blocked = 0.0, open = 0.0;
+  const double *const blockedrows = votes.blocked.data();
+  const double *const openrows = votes.open.data();
   for (int e = std::max(from, 0); e <= std::min(to, kElevationRows - 1); ++e) {
-    blocked += votes.blocked[e];
-    open += votes.open[e];
+    blocked += blockedrows[e];
+    open += openrows[e];
   }
   return {blocked, open};
 }
 
 Step fitstep(const Votes &votes) {
+  // Every row below is inside 0..kElevationRows - 1 by its loop's bounds: the
+  // rows are read through plain pointers, as this runs for each window of
+  // each azimuth.
+  const double *const blockedrows = votes.blocked.data();
+  const double *const openrows = votes.open.data();
   // cost(h) = open votes below h + blocked votes at or above h.
   double cost = 0.0;
-  for (int e = 0; e < kElevationRows; ++e) cost += votes.blocked[e];
+  for (int e = 0; e < kElevationRows; ++e) cost += blockedrows[e];
   double best = cost;
   int besth = 0;
   for (int h = 1; h <= kElevationRows; ++h) {
-    cost += votes.open[h - 1] - votes.blocked[h - 1];
+    cost += openrows[h - 1] - blockedrows[h - 1];
     if (cost < best - 1e-9) {
       best = cost;
       besth = h;
@@ -151,9 +178,9 @@ Step fitstep(const Votes &votes) {
   }
   Step step;
   for (int e = besth - 1; e >= 0 && step.highestblocked < 0; --e)
-    if (votes.blocked[e] > votes.open[e]) step.highestblocked = e;
+    if (blockedrows[e] > openrows[e]) step.highestblocked = e;
   for (int e = besth; e < kElevationRows && step.lowestopen < 0; ++e)
-    if (votes.open[e] > votes.blocked[e]) step.lowestopen = e;
+    if (openrows[e] > blockedrows[e]) step.lowestopen = e;
   if (step.lowestopen < 0) return step;
   const auto [blockedabove, openabove] = tally(votes, step.lowestopen, step.lowestopen + kSideRows - 1);
   bool clear = openabove >= kClearVotes && openabove >= kSideMargin * blockedabove;
