@@ -55,11 +55,13 @@ std::vector<std::uint8_t> reachablecells(double latitude, Constellation constell
   std::array<double, kAzimuthColumns> cosazimuth{};
   for (int a = 0; a < kAzimuthColumns; ++a) cosazimuth[static_cast<std::size_t>(a)] = std::cos(a * kDeg);
   std::vector<std::uint8_t> cells(kCellCount, 0);
+  // Row by row through plain pointers: an index checked per cell would cost
+  // more than the test itself in the checked builds.
+  const double *const cosines = cosazimuth.data();
   for (int e = 0; e < kElevationRows; ++e) {
     const double up = std::sin(e * kDeg), level = std::cos(e * kDeg);
-    for (int a = 0; a < kAzimuthColumns; ++a)
-      cells[static_cast<std::size_t>(cellindex(e, a))] =
-          test(level * cosazimuth[static_cast<std::size_t>(a)], up) ? 1 : 0;
+    std::uint8_t *const row = cells.data() + cellindex(e, 0);
+    for (int a = 0; a < kAzimuthColumns; ++a) row[a] = test(level * cosines[a], up) ? 1 : 0;
   }
   return cells;
 }

@@ -121,7 +121,7 @@ SiteHorizon estimatehorizon(const SkyState &sky) {
 
   CellVotes cells;
   cells.vote = std::move(blocked);
-  for (int cell = 0; cell < kCellCount; ++cell) cells.reports[static_cast<std::size_t>(cell)] = sky.coveragearray[cell];
+  std::copy(sky.coveragearray.begin(), sky.coveragearray.end(), cells.reports.begin());
   horizon.points = fitsteps(cells, {}, receivermask(sky));
   return horizon;
 }

@@ -1,6 +1,7 @@
 #include "core/interpolation/completeskyline.h"
 
 #include <array>
+#include <cassert>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -73,17 +74,23 @@ SkylineWork averagecells(const SkyState &sky) {
   std::vector<double> &interparray = work.skyline.interparray;
   interparray.assign(kCellCount, 0.0);
   work.knownarray.assign(kCellCount, 0);
+  // Through plain pointers, all of them over kCellCount cells: an index
+  // checked per cell would cost more than the cell's work in the checked builds.
+  const std::int32_t *const counts = sky.coveragearray.data();
+  const std::int32_t *const sums = sky.SNRarray.data();
+  double *const averages = interparray.data();
+  std::uint8_t *const known = work.knownarray.data();
   // A count of 0 (or less, which only a damaged file holds) is a hole.
   for (int cell = 0; cell < kCellCount; ++cell) {
-    const std::int32_t count = sky.coveragearray[cell];
+    const std::int32_t count = counts[cell];
     if (count <= 0) {
       work.holecells.push_back(cell);
       continue;
     }
-    const double average = static_cast<double>(static_cast<long double>(sky.SNRarray[cell]) / count);
-    interparray[static_cast<std::size_t>(cell)] = average;
+    const double average = static_cast<double>(static_cast<long double>(sums[cell]) / count);
+    averages[cell] = average;
     if (average > work.skyline.maxaverage) work.skyline.maxaverage = average;
-    work.knownarray[static_cast<std::size_t>(cell)] = 1;
+    known[cell] = 1;
   }
   return work;
 }
@@ -108,10 +115,23 @@ bool fillholes(SkylineWork &work, int passlimit) {
       }
     }
   };
+  // The first candidates: the holes with a known neighbour (the neighbours of
+  // a cell are those it is a neighbour of). Visiting the holes, not the known
+  // cells, costs little on a sky with few holes; the order candidates come
+  // in changes nothing, as each pass reads only what the previous one left.
+  assert(knownarray.size() == static_cast<std::size_t>(kCellCount));
   std::size_t holes = 0;
+  const std::uint8_t *const known = knownarray.data();
   for (int cell = 0; cell < kCellCount; ++cell) {
-    if (knownarray[static_cast<std::size_t>(cell)] == 1) addcandidatesaround(cell);
-    else ++holes;
+    if (known[cell] == 1) continue;
+    ++holes;
+    const Neighbours &around = table.fill[static_cast<std::size_t>(cell)];
+    for (int k = 0; k < around.count; ++k)
+      if (knownarray[static_cast<std::size_t>(around.cells[static_cast<std::size_t>(k)])] == 1) {
+        iscandidate[static_cast<std::size_t>(cell)] = 1;
+        candidates.push_back(cell);
+        break;
+      }
   }
 
   std::vector<std::pair<int, double>> filled;
@@ -265,9 +285,10 @@ void smoothholes(SkylineWork &work, int passes, const SmoothingProgress &progres
   // joined with that of the holes, which each pass changes.
   TermRange observed;
   auto hole = work.holecells.begin();
+  const double *const values = interparray.data(); // kCellCount of them
   for (int cell = 0; cell < kCellCount; ++cell) {
     if (hole != work.holecells.end() && *hole == cell) ++hole;
-    else observed.add(interparray[static_cast<std::size_t>(cell)]);
+    else observed.add(values[cell]);
   }
   for (int pass = 0; pass < passes; ++pass) {
     if (progress) progress(pass);

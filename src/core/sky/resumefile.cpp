@@ -21,10 +21,16 @@ std::vector<std::uint8_t> buildresumeimage(const SkyState &sky) {
   std::vector<std::uint8_t> image(kResumeFileSize);
   put32le(&image[0], static_cast<std::uint32_t>(sky.lowestSNR));
   put32le(&image[4], static_cast<std::uint32_t>(sky.highestSNR));
-  for (int cell = 0; cell < kCellCount; ++cell) {
-    const auto offset = 4 * static_cast<std::size_t>(cell);
-    put32le(&image[kResumeCoverageOffset + offset], static_cast<std::uint32_t>(sky.coveragearray[cell]));
-    put32le(&image[kResumeSnrOffset + offset], static_cast<std::uint32_t>(sky.SNRarray[cell]));
+  // Through plain pointers: the image holds both grids whole (kResumeFileSize),
+  // and an index checked per cell would cost more than the copy in the
+  // checked builds.
+  std::uint8_t *const coverage = image.data() + kResumeCoverageOffset;
+  std::uint8_t *const snr = image.data() + kResumeSnrOffset;
+  const std::int32_t *const counts = sky.coveragearray.data();
+  const std::int32_t *const sums = sky.SNRarray.data();
+  for (std::size_t cell = 0; cell < static_cast<std::size_t>(kCellCount); ++cell) {
+    put32le(coverage + 4 * cell, static_cast<std::uint32_t>(counts[cell]));
+    put32le(snr + 4 * cell, static_cast<std::uint32_t>(sums[cell]));
   }
   return image;
 }
@@ -33,10 +39,13 @@ bool applyresumeimage(SkyState &sky, const std::vector<std::uint8_t> &image) {
   if (image.size() != kResumeFileSize) return false;
   sky.lowestSNR = static_cast<std::int32_t>(get32le(&image[0]));
   sky.highestSNR = static_cast<std::int32_t>(get32le(&image[4]));
-  for (int cell = 0; cell < kCellCount; ++cell) {
-    const auto offset = 4 * static_cast<std::size_t>(cell);
-    sky.coveragearray[cell] = static_cast<std::int32_t>(get32le(&image[kResumeCoverageOffset + offset]));
-    sky.SNRarray[cell] = static_cast<std::int32_t>(get32le(&image[kResumeSnrOffset + offset]));
+  const std::uint8_t *const coverage = image.data() + kResumeCoverageOffset;
+  const std::uint8_t *const snr = image.data() + kResumeSnrOffset;
+  std::int32_t *const counts = sky.coveragearray.data();
+  std::int32_t *const sums = sky.SNRarray.data();
+  for (std::size_t cell = 0; cell < static_cast<std::size_t>(kCellCount); ++cell) {
+    counts[cell] = static_cast<std::int32_t>(get32le(coverage + 4 * cell));
+    sums[cell] = static_cast<std::int32_t>(get32le(snr + 4 * cell));
   }
   sky.maxcoverage = largestcoverage(sky);
   return true;
