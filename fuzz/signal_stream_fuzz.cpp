@@ -49,9 +49,8 @@ void reset(Outcome &outcome) {
 // Ticks of fixed size, or (fixed 0) of sizes drawn from a small generator
 // seeded by the input, so that each input is also cut in its own way.
 template <typename Sink>
-void replay(Outcome &outcome, std::string_view stream, std::size_t fixed, std::uint32_t seed) {
+void replay(Outcome &outcome, Sink &sink, std::string_view stream, std::size_t fixed, std::uint32_t seed) {
   reset(outcome);
-  Sink sink(*outcome.signals);
   SentenceStream framing(nullptr, sink);
   std::size_t at = 0;
   while (at < stream.size()) {
@@ -75,9 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::uint32_t seed = 0;
   std::memcpy(&seed, data, std::min(size, sizeof seed));
   static Outcome whole, bytes, drawn;
-  replay<SurveySink>(whole, stream, stream.size() + 1, 0);
-  replay<SurveySink>(bytes, stream, 1, 0);
-  replay<ThreadedSurveySink>(drawn, stream, 0, seed);
+  SurveySink wholesink(*whole.signals), bytessink(*bytes.signals);
+  // The thread and its batches (three of a quarter megabyte) are kept from
+  // run to run as well: it is drained and idle between runs, when its survey
+  // is reset. Its hints then name layers of the previous run's survey, which
+  // must change nothing (each is checked before use): that is tested too.
+  static ThreadedSurveySink drawnsink(*drawn.signals);
+  replay(whole, wholesink, stream, stream.size() + 1, 0);
+  replay(bytes, bytessink, stream, 1, 0);
+  replay(drawn, drawnsink, stream, 0, seed);
   if (!hasoverlongsentence(stream) && (!(*whole.signals == *bytes.signals) || !(*whole.signals == *drawn.signals)))
     std::abort(); // the signal-aware survey depends on where the ticks were cut
   // What the site products read: the epoch under way closed, as

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <type_traits>
 
 namespace zenitrax {
 namespace {
@@ -19,12 +21,25 @@ SignalLayer &layerfor(SignalSurvey &survey, const LayerKey &key) {
   if (at != survey.layers.end() && at->key.order() == wanted) return *at;
   // A layer is half a megabyte: room for a dual-band receiver's layers at
   // once, rather than moving them all to a larger block at each new one.
-  const std::ptrdiff_t index = at - survey.layers.begin();
+  const auto index = static_cast<std::size_t>(at - survey.layers.begin());
   if (survey.layers.size() == survey.layers.capacity())
     survey.layers.reserve(std::max<std::size_t>(kLayersAtOnce, 2 * survey.layers.size()));
-  SignalLayer &layer = *survey.layers.emplace(survey.layers.begin() + index);
-  layer.key = key;
-  return layer;
+  if (index == survey.layers.size()) {
+    SignalLayer &layer = survey.layers.emplace_back();
+    layer.key = key;
+    return layer;
+  }
+  // The layers above move up by one and the new one is made in place: an
+  // insert would first make it aside and then copy it in, another half
+  // megabyte each way.
+  survey.layers.push_back(survey.layers.back());
+  std::move_backward(survey.layers.begin() + static_cast<std::ptrdiff_t>(index), survey.layers.end() - 2,
+                     survey.layers.end() - 1);
+  SignalLayer *const layer = &survey.layers[index];
+  static_assert(std::is_trivially_destructible_v<SignalLayer>);
+  std::construct_at(layer);
+  layer->key = key;
+  return *layer;
 }
 
 const SignalLayer *findlayer(const SignalSurvey &survey, const LayerKey &key) {
