@@ -49,19 +49,23 @@ void repaintskyimages(SkyState &sky, SkyImages &images) {
       std::fill_n(sky.skylinevalues.begin() + cellindex(e, 0), kAzimuthColumns, 0.0);
       continue;
     }
+    // The row's cells through plain pointers: a check per cell would cost
+    // more than the cell in the checked builds.
+    const std::int32_t *const counts = sky.coveragearray.data() + cellindex(e, 0);
+    const std::int32_t *const sums = sky.SNRarray.data() + cellindex(e, 0);
+    double *const averages = sky.skylinevalues.data() + cellindex(e, 0);
     for (int a = 0; a < kAzimuthColumns; ++a) {
-      const int cell = cellindex(e, a);
-      const std::int32_t n = sky.coveragearray[cell];
+      const std::int32_t n = counts[a];
       std::uint8_t v = kUnobservedSkyline;
       std::uint8_t u = 0;
       double average = 0.0;
       if (n >= 1) {
-        const std::int32_t s = sky.SNRarray[cell];
+        const std::int32_t s = sums[a];
         v = skylinevalue(s, n, sky.lowestSNR, sky.highestSNR);
         u = coveragevalue(n, sky.maxcoverage);
         average = static_cast<double>(static_cast<long double>(s) / n);
       }
-      sky.skylinevalues[cell] = average;
+      averages[a] = average;
       skylineline[3 * a] = skylineline[3 * a + 1] = skylineline[3 * a + 2] = v;
       coverageline[3 * a] = coverageline[3 * a + 1] = coverageline[3 * a + 2] = u;
     }

@@ -13,9 +13,16 @@ Bgr colourof(std::uint8_t v, const Palette *palette) { return palette != nullptr
 // Scaled value of every cell, so each pixel only looks its cell up.
 std::vector<std::uint8_t> scaledcells(const CompletedSkyline &skyline) {
   std::vector<std::uint8_t> scaled(skyline.interparray.size());
-  for (std::size_t cell = 0; cell < scaled.size(); ++cell)
-    scaled[cell] = scaledvalue(skyline.interparray[cell], skyline.maxaverage);
+  const double *const values = skyline.interparray.data();
+  std::uint8_t *const out = scaled.data();
+  for (std::size_t cell = 0; cell < scaled.size(); ++cell) out[cell] = scaledvalue(values[cell], skyline.maxaverage);
   return scaled;
+}
+
+void putpixel(std::uint8_t *pixel, Bgr colour) {
+  pixel[0] = colour.blue;
+  pixel[1] = colour.green;
+  pixel[2] = colour.red;
 }
 
 } // namespace
@@ -97,21 +104,28 @@ ProjectionMap::ProjectionMap(int width, int height)
 void drawinterpolated(BgrImage &image, const CompletedSkyline &skyline, const Palette *palette) {
   assert(image.width() == kAzimuthColumns && image.height() == kElevationRows);
   const std::vector<std::uint8_t> scaled = scaledcells(skyline);
-  for (int e = 0; e < kElevationRows; ++e)
-    for (int a = 0; a < kAzimuthColumns; ++a)
-      image.setpixel(a, imageline(e), colourof(scaled[static_cast<std::size_t>(cellindex(e, a))], palette));
+  assert(scaled.size() == static_cast<std::size_t>(kCellCount));
+  // A row of cells to a scan line through plain pointers, both checked above:
+  // a check per pixel would cost more than the pixel in the checked builds.
+  for (int e = 0; e < kElevationRows; ++e) {
+    const std::uint8_t *const values = scaled.data() + cellindex(e, 0);
+    std::uint8_t *const line = image.scanline(imageline(e));
+    for (int a = 0; a < kAzimuthColumns; ++a) putpixel(line + 3 * a, colourof(values[a], palette));
+  }
 }
 
 void drawprojection(BgrImage &image, const ProjectionMap &map, const CompletedSkyline &skyline,
                     const Palette *palette) {
   assert(image.width() == map.width() && image.height() == map.height());
   const std::vector<std::uint8_t> scaled = scaledcells(skyline);
-  for (int y = 0; y < map.height(); ++y)
+  for (int y = 0; y < map.height(); ++y) {
+    std::uint8_t *const line = image.scanline(y); // image.width() == map.width() pixels
     for (int x = 0; x < map.width(); ++x) {
       const int cell = map.cellat(x, y);
       const std::uint8_t v = cell < 0 ? 0 : scaled[static_cast<std::size_t>(cell)];
-      image.setpixel(x, y, colourof(v, palette));
+      putpixel(line + 3 * x, colourof(v, palette));
     }
+  }
 }
 
 } // namespace zenitrax
