@@ -29,12 +29,13 @@ SignalLayer &layerfor(SignalSurvey &survey, const LayerKey &key) {
     layer.key = key;
     return layer;
   }
-  // The layers above move up by one and the new one is made in place: an
-  // insert would first make it aside and then copy it in, another half
-  // megabyte each way.
+  // The layers above move up by one, each copied whole onto the next (one
+  // overlapping move of them all is far slower in the address-checked
+  // builds), and the new one is made in place: an insert would first make it
+  // aside and then copy it in, another half megabyte each way.
   survey.layers.push_back(survey.layers.back());
-  std::move_backward(survey.layers.begin() + static_cast<std::ptrdiff_t>(index), survey.layers.end() - 2,
-                     survey.layers.end() - 1);
+  for (std::size_t above = survey.layers.size() - 2; above > index; --above)
+    survey.layers[above] = survey.layers[above - 1];
   SignalLayer *const layer = &survey.layers[index];
   static_assert(std::is_trivially_destructible_v<SignalLayer>);
   std::construct_at(layer);
