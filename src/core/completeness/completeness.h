@@ -25,8 +25,8 @@ struct SurveyCompleteness {
   bool assumedgps = false;                 // no system was named, GPS was taken
 };
 
-// Which cells count as observed (non-zero), per system and by any system;
-// the grids' completeness and the signal-aware one differ only here.
+// Which cells count as observed (1; 0 for the others), per system and by any
+// system; the grids' completeness and the signal-aware one differ only here.
 struct ObservedCells {
   std::array<const std::vector<std::uint8_t> *, kConstellationCount> bysystem{}; // nullptr: none
   const std::vector<std::uint8_t> *byany = nullptr;
