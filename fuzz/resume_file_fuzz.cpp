@@ -73,7 +73,7 @@ void checkhorizon(const SkyState &sky) {
   for (const double altitude : horizonaltitudes(report.horizon))
     if (!within(altitude)) std::abort();
   const HorizonSummary summary = summarisehorizon(report.horizon);
-  if (summary.estimated + summary.upperbound + summary.unknown != kAzimuthColumns) std::abort();
+  if (summary.estimated + summary.upperbound + summary.unknown + summary.belowmask != kAzimuthColumns) std::abort();
 }
 
 } // namespace

@@ -199,7 +199,7 @@ void checkhorizon(const SiteHorizon &horizon) {
 }
 
 void checksummary(const HorizonSummary &summary) {
-  expect(summary.estimated + summary.upperbound + summary.unknown == kAzimuthColumns);
+  expect(summary.estimated + summary.upperbound + summary.unknown + summary.belowmask == kAzimuthColumns);
   if (summary.openskyshare) expect(within(*summary.openskyshare, 0.0, 1.0));
   for (const auto *runs : {&summary.obstructions, &summary.partial})
     for (const Obstruction &run : *runs) expect(within(run.highest, 0.0, 90.0));
