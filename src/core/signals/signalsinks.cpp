@@ -62,7 +62,7 @@ void SurveySink::gsv(const GsvReading &reading) {
 }
 
 void SurveySink::timesentence(std::string_view sentence, std::size_t star) {
-  if (const auto read = readtimesentence(sentence, star)) taketimesentence(survey_, *read);
+  if (const auto read = readtimesentence(sentence, star, times_)) taketimesentence(survey_, *read);
 }
 
 ThreadedSurveySink::ThreadedSurveySink(SignalSurvey &survey)
@@ -174,7 +174,7 @@ void ThreadedSurveySink::apply(const std::uint8_t *at, std::size_t size) {
       std::memcpy(&length, at + 1, sizeof length);
       const std::string_view sentence(reinterpret_cast<const char *>(at + 3), length);
       at += 3 + length;
-      if (const auto read = readtimesentence(sentence, length - 1U)) taketimesentence(survey_, *read);
+      if (const auto read = readtimesentence(sentence, length - 1U, times_)) taketimesentence(survey_, *read);
     }
   }
 }
