@@ -102,22 +102,36 @@ std::uint64_t reportkey(const EpochReport &report) { return reportkey(report.sys
 // found or added, plus one. A cycle lists its satellites in ascending order
 // and a second band lists (nearly) the same ones as the first: the place is
 // nearly always at the hint (a second band) or after the last one (the
-// first band of a cycle only appends).
-inline void noteepochreport(std::vector<EpochReport> &held, std::size_t &hint, std::uint64_t key,
-                            const EpochReport &report) {
+// first band of a cycle only appends). The report is written field by field
+// where it goes: built whole first, it would be read back before its parts
+// are written.
+inline void noteepochreport(std::vector<EpochReport> &held, std::size_t &hint, std::uint64_t key, GnssSystem system,
+                            const std::array<char, 2> &talker, std::uint16_t satellite, std::int16_t elevation,
+                            std::int16_t azimuth, std::uint8_t cn0) {
   const std::size_t size = held.size();
-  if (hint < size) {
-    EpochReport &at = held[hint];
-    if (reportkey(at) == key) {
-      hint += 1;
-      if (better(report, at)) at = report;
-      return;
+  if (hint < size || (size > 0 && reportkey(held[size - 1]) >= key)) {
+    if (hint < size) {
+      EpochReport &at = held[hint];
+      if (reportkey(at) == key) {
+        hint += 1;
+        if (cn0 > at.cn0 || (cn0 == at.cn0 && elevation >= 0 && at.elevation < 0)) {
+          at.elevation = elevation;
+          at.azimuth = azimuth;
+          at.cn0 = cn0;
+        }
+        return;
+      }
     }
-    if (reportkey(held[size - 1]) >= key) return placeepochreport(held, hint, key, report);
-  } else if (size > 0 && reportkey(held[size - 1]) >= key) {
-    return placeepochreport(held, hint, key, report);
+    if (size > 0 && reportkey(held[size - 1]) >= key)
+      return placeepochreport(held, hint, key, {system, talker, satellite, elevation, azimuth, cn0});
   }
-  held.push_back(report);
+  EpochReport &added = held.emplace_back();
+  added.system = system;
+  added.talker = talker;
+  added.satellite = satellite;
+  added.elevation = elevation;
+  added.azimuth = azimuth;
+  added.cn0 = cn0;
   hint = size + 1;
 }
 
@@ -256,8 +270,8 @@ void takeblocks(SignalSurvey &survey, IntakeHints &hints, const GsvBlocks &readi
         layer->cn0sum[cell] += snr;
       }
     }
-    const EpochReport report{layersystem, layertalker, number, elevation, azimuth, snr};
-    noteepochreport(epoch.reports, hints.heldreport, keybase | number, report);
+    noteepochreport(epoch.reports, hints.heldreport, keybase | number, layersystem, layertalker, number, elevation,
+                    azimuth, snr);
   }
   survey.lowestelevation = lowest;
   survey.lowesttrackedelevation = lowesttracked;
