@@ -138,12 +138,25 @@ inline void noteepochreport(std::vector<EpochReport> &held, std::size_t &hint, s
 // The layer of this key by the hints, or found (or made) and hinted.
 SignalLayer &hintedlayer(SignalSurvey &survey, IntakeHints &hints, const LayerKey &key) {
   const std::uint32_t wanted = key.order();
-  for (const IntakeHints::Layer &hint : hints.layers)
-    if (hint.order == wanted && hint.index < survey.layers.size() && survey.layers[hint.index].key.order() == wanted)
-      return survey.layers[hint.index];
+  const std::size_t layers = survey.layers.size();
+  const auto system = static_cast<std::size_t>(key.system);
+  const bool bysignal = system < IntakeHints::kSystems;
+  if (bysignal) {
+    const std::uint32_t index = hints.bysignal[system][key.signal];
+    if (index < layers && survey.layers[index].key.order() == wanted) return survey.layers[index];
+  } else {
+    for (const IntakeHints::Layer &hint : hints.layers)
+      if (hint.order == wanted && hint.index < layers && survey.layers[hint.index].key.order() == wanted)
+        return survey.layers[hint.index];
+  }
   SignalLayer &layer = layerfor(survey, key);
-  hints.layers[hints.nextlayer] = {wanted, static_cast<std::uint32_t>(&layer - survey.layers.data())};
-  hints.nextlayer = (hints.nextlayer + 1) % hints.layers.size();
+  const auto index = static_cast<std::uint32_t>(&layer - survey.layers.data());
+  if (bysignal) {
+    hints.bysignal[system][key.signal] = index;
+  } else {
+    hints.layers[hints.nextlayer] = {wanted, index};
+    hints.nextlayer = (hints.nextlayer + 1) % hints.layers.size();
+  }
   return layer;
 }
 
@@ -229,33 +242,14 @@ void takeblocks(SignalSurvey &survey, IntakeHints &hints, const GsvBlocks &readi
   epoch.open = true;
   survey.gsvsentences += 1;
 
-  const TalkerNumbering numbering = talkernumbering(std::string_view(reading.talker.data(), reading.talker.size()));
-  // The layer is looked up again only when the system changes from one
-  // block to the next (under the GPS and combined talkers).
-  SignalLayer *layer = nullptr;
-  GnssSystem layersystem = GnssSystem::all;
-  std::array<char, 2> layertalker{};
-  std::uint64_t keybase = 0; // reportkey of the layer's system and talker
   std::int32_t lowest = survey.lowestelevation;
   std::int32_t lowesttracked = survey.lowesttrackedelevation;
-  for (int i = 0; i < reading.count; ++i) {
-    const SignalBlock &block = reading.blocks[static_cast<std::size_t>(i)];
+  const auto takereport = [&](SignalLayer & layer, std::uint64_t keybase, GnssSystem system,
+                              const std::array<char, 2> &talker, std::uint16_t number, const SignalBlock &block)
+      __attribute__((always_inline)) {
     const std::uint8_t snr = block.snr;
-    if (snr == SignalBlock::kBadSnr) continue;
-    const SatelliteIdentity identity = identify(numbering, block.prn);
-    if (identity.number < 1 || identity.number > kMaxSatelliteNumber) continue;
-    const auto number = static_cast<std::uint16_t>(identity.number);
-    if (layer == nullptr || layersystem != identity.system) {
-      layersystem = identity.system;
-      layertalker = layersystem == GnssSystem::other ? reading.talker : std::array<char, 2>{};
-      layer = &hintedlayer(survey, hints, {layersystem, layertalker, signal});
-      keybase = reportkey(layersystem, layertalker, 0);
-    }
     const bool tracked = snr > 0;
-    layer->reports += 1;
-    layer->satellites[number / 64U] |= std::uint64_t{1} << (number % 64U);
-    layer->trackedreports += tracked ? 1U : 0U;
-    layer->cn0total += snr; // 0 when not tracked
+    layer.satellites[number / 64U] |= std::uint64_t{1} << (number % 64U);
     std::int16_t elevation = -1;
     std::int16_t azimuth = -1;
     if (block.elevation != SignalBlock::kNoCell) {
@@ -264,14 +258,62 @@ void takeblocks(SignalSurvey &survey, IntakeHints &hints, const GsvBlocks &readi
       lowest = std::min<std::int32_t>(lowest, elevation);
       lowesttracked = tracked ? std::min<std::int32_t>(lowesttracked, elevation) : lowesttracked;
       const auto cell = static_cast<std::size_t>(cellindex(elevation, azimuth));
-      layer->inview[cell] += 1;
+      layer.inview[cell] += 1;
       if (tracked) {
-        layer->tracked[cell] += 1;
-        layer->cn0sum[cell] += snr;
+        layer.tracked[cell] += 1;
+        layer.cn0sum[cell] += snr;
       }
     }
-    noteepochreport(epoch.reports, hints.heldreport, keybase | number, layersystem, layertalker, number, elevation,
-                    azimuth, snr);
+    noteepochreport(epoch.reports, hints.heldreport, keybase | number, system, talker, number, elevation, azimuth, snr);
+  };
+
+  const TalkerNumbering numbering = talkernumbering(std::string_view(reading.talker.data(), reading.talker.size()));
+  if (numbering.kind == TalkerNumbering::Kind::one) {
+    // One system for every block: one layer, its counts summed here.
+    const GnssSystem system = numbering.system;
+    const std::array<char, 2> talker = system == GnssSystem::other ? reading.talker : std::array<char, 2>{};
+    const std::uint64_t keybase = reportkey(system, talker, 0);
+    SignalLayer *layer = nullptr;
+    std::uint64_t reports = 0;
+    std::uint64_t tracked = 0;
+    std::uint64_t cn0 = 0;
+    for (int i = 0; i < reading.count; ++i) {
+      const SignalBlock &block = reading.blocks[static_cast<std::size_t>(i)];
+      if (block.snr == SignalBlock::kBadSnr || block.prn < 1 || block.prn > kMaxSatelliteNumber) continue;
+      if (layer == nullptr) layer = &hintedlayer(survey, hints, {system, talker, signal});
+      reports += 1;
+      tracked += block.snr > 0 ? 1U : 0U;
+      cn0 += block.snr;
+      takereport(*layer, keybase, system, talker, block.prn, block);
+    }
+    if (layer != nullptr) {
+      layer->reports += reports;
+      layer->trackedreports += tracked;
+      layer->cn0total += cn0;
+    }
+  } else {
+    // The layer is looked up again only when the system changes from one
+    // block to the next.
+    SignalLayer *layer = nullptr;
+    GnssSystem layersystem = GnssSystem::all;
+    std::array<char, 2> layertalker{};
+    std::uint64_t keybase = 0; // reportkey of the layer's system and talker
+    for (int i = 0; i < reading.count; ++i) {
+      const SignalBlock &block = reading.blocks[static_cast<std::size_t>(i)];
+      if (block.snr == SignalBlock::kBadSnr) continue;
+      const SatelliteIdentity identity = identify(numbering, block.prn);
+      if (identity.number < 1 || identity.number > kMaxSatelliteNumber) continue;
+      if (layer == nullptr || layersystem != identity.system) {
+        layersystem = identity.system;
+        layertalker = layersystem == GnssSystem::other ? reading.talker : std::array<char, 2>{};
+        layer = &hintedlayer(survey, hints, {layersystem, layertalker, signal});
+        keybase = reportkey(layersystem, layertalker, 0);
+      }
+      layer->reports += 1;
+      layer->trackedreports += block.snr > 0 ? 1U : 0U;
+      layer->cn0total += block.snr; // 0 when not tracked
+      takereport(*layer, keybase, layersystem, layertalker, static_cast<std::uint16_t>(identity.number), block);
+    }
   }
   survey.lowestelevation = lowest;
   survey.lowesttrackedelevation = lowesttracked;

@@ -61,6 +61,17 @@ bool gsvblocks(const GsvReading &reading, GsvBlocks &out);
 // so a stale one (the survey loaded, reset or fed elsewhere) costs only a
 // search, and the survey comes out the same with or without hints.
 struct IntakeHints {
+  // The layers of the systems up to SBAS by system and signal: indices in
+  // SignalSurvey::layers (kNone: not known yet).
+  static constexpr std::size_t kSystems = 8;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  using SignalIndices = std::array<std::uint32_t, 16>;
+  std::array<SignalIndices, kSystems> bysignal = [] {
+    std::array<SignalIndices, kSystems> none;
+    for (SignalIndices &indices : none) indices.fill(kNone);
+    return none;
+  }();
+  // The layers of talkers of no known system, the last few found.
   struct Layer {
     std::uint32_t order = 0xFFFFFFFF; // LayerKey::order(); no layer has this one
     std::uint32_t index = 0;          // in SignalSurvey::layers
