@@ -70,8 +70,9 @@ bool better(const EpochReport &candidate, const EpochReport &held) {
 // Held reports are kept in the order of this key, so that a satellite is
 // found by bisection: a dual-band epoch holds a hundred satellites or more.
 constexpr std::uint64_t reportkey(GnssSystem system, const std::array<char, 2> &talker, std::uint16_t satellite) {
-  return static_cast<std::uint64_t>(system) << 40 | static_cast<std::uint64_t>(talker[0] & 0xFF) << 32 |
-         static_cast<std::uint64_t>(talker[1] & 0xFF) << 24 | satellite;
+  return static_cast<std::uint64_t>(system) << 40 |
+         static_cast<std::uint64_t>(static_cast<unsigned char>(talker[0])) << 32 |
+         static_cast<std::uint64_t>(static_cast<unsigned char>(talker[1])) << 24 | satellite;
 }
 std::uint64_t reportkey(const EpochReport &report) { return reportkey(report.system, report.talker, report.satellite); }
 
@@ -109,22 +110,25 @@ inline void noteepochreport(std::vector<EpochReport> &held, std::size_t &hint, s
                             const std::array<char, 2> &talker, std::uint16_t satellite, std::int16_t elevation,
                             std::int16_t azimuth, std::uint8_t cn0) {
   const std::size_t size = held.size();
-  if (hint < size || (size > 0 && reportkey(held[size - 1]) >= key)) {
-    if (hint < size) {
-      EpochReport &at = held[hint];
-      if (reportkey(at) == key) {
-        hint += 1;
-        if (cn0 > at.cn0 || (cn0 == at.cn0 && elevation >= 0 && at.elevation < 0)) {
-          at.elevation = elevation;
-          at.azimuth = azimuth;
-          at.cn0 = cn0;
-        }
-        return;
+  // A second band: the satellite is held at the hint, or a step or two
+  // after it where the first band listed satellites this one does not. Held
+  // keys are unique and ascending: wherever it is found, it is the one.
+  for (std::size_t at = hint; at < size && at < hint + 3; ++at) {
+    EpochReport &report = held[at];
+    const std::uint64_t found = reportkey(report);
+    if (found > key) break;
+    if (found == key) {
+      hint = at + 1;
+      if (cn0 > report.cn0 || (cn0 == report.cn0 && elevation >= 0 && report.elevation < 0)) {
+        report.elevation = elevation;
+        report.azimuth = azimuth;
+        report.cn0 = cn0;
       }
+      return;
     }
-    if (size > 0 && reportkey(held[size - 1]) >= key)
-      return placeepochreport(held, hint, key, {system, talker, satellite, elevation, azimuth, cn0});
   }
+  if (size > 0 && reportkey(held[size - 1]) >= key)
+    return placeepochreport(held, hint, key, {system, talker, satellite, elevation, azimuth, cn0});
   EpochReport &added = held.emplace_back();
   added.system = system;
   added.talker = talker;
