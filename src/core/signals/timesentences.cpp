@@ -184,24 +184,24 @@ std::optional<TimeSentence> readtimesentence(std::string_view sentence, std::siz
 std::optional<TimeSentence> readtimesentence(std::string_view sentence, std::size_t star, TimeSentenceMemory &memory) {
   const std::size_t slot = typeslot(sentence, star);
   if (slot == kNoType) return std::nullopt;
-  TimeSentenceMemory::Kept &kept = memory.kept[slot];
-  // Every byte that decided the kept reading is the same but those of the
+  // Every byte that decided a kept reading is the same but those of the
   // time field, and no comma moved into it: the fields are the same ones,
   // all but the time the same text.
-  if (kept.length > 0 && (kept.toend ? star == kept.length : star >= kept.length) &&
-      std::memcmp(sentence.data(), kept.text.data(), kept.timefrom) == 0 &&
-      std::memcmp(sentence.data() + kept.timeto, kept.text.data() + kept.timeto, kept.length - kept.timeto) == 0) {
+  TimeSentenceMemory::Kinds &kinds = memory.kept[slot];
+  for (const TimeSentenceMemory::Kept &kept : kinds.kept) {
+    if (kept.length == 0 || (kept.toend ? star != kept.length : star < kept.length) ||
+        std::memcmp(sentence.data(), kept.text.data(), kept.timefrom) != 0 ||
+        std::memcmp(sentence.data() + kept.timeto, kept.text.data() + kept.timeto, kept.length - kept.timeto) != 0)
+      continue;
     const std::string_view time = sentence.substr(kept.timefrom, kept.timeto - kept.timefrom);
-    if (time.find(',') == std::string_view::npos) {
-      TimeSentence out = kept.read;
-      out.secondofday = timeofday(time);
-      return out;
-    }
+    if (time.find(',') != std::string_view::npos) break;
+    TimeSentence out = kept.read;
+    out.secondofday = timeofday(time);
+    return out;
   }
   const std::string_view body = sentence.substr(1, star - 1);
   const Fields fields = splitfields(body, kFieldsWanted[slot]);
   const TimeSentence out = readfields(slot, fields);
-  kept.length = 0;
   const std::size_t timefield = kTimeField[slot];
   if (fields.count > timefield) {
     const std::string_view last = fields.field[fields.count - 1];
@@ -209,14 +209,17 @@ std::optional<TimeSentence> readtimesentence(std::string_view sentence, std::siz
       return static_cast<std::size_t>(field.data() - sentence.data());
     };
     const std::size_t end = offset(last) + last.size();
-    kept.toend = end == star;
-    const std::size_t length = kept.toend ? star : end + 1; // with the comma after it
+    const bool toend = end == star;
+    const std::size_t length = toend ? star : end + 1; // with the comma after it
+    TimeSentenceMemory::Kept &kept = kinds.kept[kinds.next];
     if (length <= kept.text.size()) {
       std::memcpy(kept.text.data(), sentence.data(), length);
       kept.length = length;
+      kept.toend = toend;
       kept.timefrom = offset(fields.field[timefield]);
       kept.timeto = kept.timefrom + fields.field[timefield].size();
       kept.read = out;
+      kinds.next = (kinds.next + 1) % kinds.kept.size();
     }
   }
   return out;

@@ -25,10 +25,11 @@ struct TimeSentence {
 // are left out, the rest is kept.
 std::optional<TimeSentence> readtimesentence(std::string_view sentence, std::size_t star);
 
-// The last sentence of each type and what it said. A receiver's next
-// sentence of a type nearly always differs from its last one only in the
-// time: then only the time is read again. Never part of the survey; the
-// reading is the same with or without it.
+// The last few sentences of each type and what they said. A receiver's next
+// sentence of a type nearly always differs from one of its last ones only in
+// the time (a still receiver's position wanders between a few values): then
+// only the time is read again. Never part of the survey; the reading is the
+// same with or without it.
 struct TimeSentenceMemory {
   struct Kept {
     // The bytes that decided the reading: before "*", or up to and with the
@@ -40,7 +41,11 @@ struct TimeSentenceMemory {
     std::size_t timeto = 0;
     TimeSentence read;
   };
-  std::array<Kept, 4> kept{}; // RMC, GGA, GLL, ZDA
+  struct Kinds {
+    std::array<Kept, 4> kept{};
+    std::size_t next = 0; // the one replaced next
+  };
+  std::array<Kinds, 4> kept{}; // RMC, GGA, GLL, ZDA
 };
 
 // readtimesentence, the same results, quicker for a sentence that repeats
