@@ -268,7 +268,8 @@ int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex, GsvReadin
 
     ++blocks;
     if (reading != nullptr) {
-      if (reading->count < GsvReading::kMaxBlocks) reading->blocks[static_cast<std::size_t>(reading->count)] = entry;
+      if (reading->count < GsvReading::kMaxBlocks)
+        reading->blocks[static_cast<std::size_t>(reading->count)] = signalblock(entry);
       ++reading->count;
     }
     const std::int64_t slot = base + blocks;

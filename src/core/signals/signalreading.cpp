@@ -221,7 +221,7 @@ bool gsvblocks(const GsvReading &reading, GsvBlocks &out) {
   out.message = static_cast<std::uint8_t>(reading.message);
   out.count = std::min(reading.count, GsvReading::kMaxBlocks);
   for (int i = 0; i < out.count; ++i)
-    out.blocks[static_cast<std::size_t>(i)] = signalblock(reading.blocks[static_cast<std::size_t>(i)]);
+    out.blocks[static_cast<std::size_t>(i)] = reading.blocks[static_cast<std::size_t>(i)];
   return true;
 }
 

@@ -18,33 +18,7 @@ namespace zenitrax {
 // whose signal ID field is not one hexadecimal digit, is left out entirely.
 void takegsv(SignalSurvey &survey, const GsvReading &reading);
 
-// One GSV block as the survey takes it: eight bytes, the range checks made
-// once.
-struct SignalBlock {
-  static constexpr std::uint8_t kNoCell = 0xFF;
-  static constexpr std::uint8_t kBadSnr = 0xFF;
-  std::uint16_t prn = 0;            // 0 for any number outside 1..65535: no system's satellite
-  std::uint16_t azimuth = 0;        // [deg] 0..359 when elevation is not kNoCell
-  std::uint8_t elevation = kNoCell; // [deg] 0..90; kNoCell: position unknown or outside the grids
-  std::uint8_t snr = kBadSnr;       // [dB-Hz] 0..99 (0: not tracked); kBadSnr: the block is left out
-};
-
-inline SignalBlock signalblock(const SatEntry &entry) {
-  // Selections rather than branches: a dual-band day has millions of blocks.
-  const bool numbered = entry.prn >= 1 && entry.prn <= 0xFFFF;
-  const bool incell = entry.positionknown & (static_cast<std::uint32_t>(entry.elevation) <= 90) &
-                      (static_cast<std::uint32_t>(entry.azimuth) <= 359);
-  const bool snr = static_cast<std::uint32_t>(entry.snr) <= 99;
-  SignalBlock block;
-  block.prn = static_cast<std::uint16_t>(numbered ? entry.prn : 0);
-  block.azimuth = static_cast<std::uint16_t>(incell ? entry.azimuth : 0);
-  block.elevation = static_cast<std::uint8_t>(incell ? entry.elevation : SignalBlock::kNoCell);
-  block.snr = static_cast<std::uint8_t>(snr ? entry.snr : SignalBlock::kBadSnr);
-  return block;
-}
-
-// A whole GSV reading whose signal ID was read, its blocks packed: what
-// takeblocks takes.
+// A whole GSV reading whose signal ID was read: what takeblocks takes.
 struct GsvBlocks {
   std::array<char, 2> talker{};
   std::uint8_t message = 0;

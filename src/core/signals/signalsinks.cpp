@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -25,24 +24,9 @@ constexpr std::size_t kGsvHeader = 6;
 constexpr std::size_t kLongestTimeSentence = 4096;
 // Room in a batch for the largest record after kBatchBytes.
 constexpr std::size_t kLargestRecord = 3 + kLongestTimeSentence;
-// A GSV record is written a word at a time and read back as a whole
-// reading's blocks: both may pass its end by a few bytes.
-static_assert(kLargestRecord >= kGsvHeader + sizeof(GsvBlocks::blocks) + sizeof(std::uint64_t));
-
-// A block's bytes stored where a batch has room for eight: one store of a
-// word, where the block built field by field and then copied would be read
-// back before its parts are written.
-void storesignalblock(std::uint8_t *to, const SignalBlock &block) {
-  static_assert(sizeof(SignalBlock) == 6 && offsetof(SignalBlock, azimuth) == 2 &&
-                offsetof(SignalBlock, elevation) == 4 && offsetof(SignalBlock, snr) == 5);
-  if constexpr (std::endian::native == std::endian::little) {
-    const std::uint64_t word = std::uint64_t{block.prn} | std::uint64_t{block.azimuth} << 16 |
-                               std::uint64_t{block.elevation} << 32 | std::uint64_t{block.snr} << 40;
-    std::memcpy(to, &word, sizeof word);
-  } else {
-    std::memcpy(to, &block, sizeof block);
-  }
-}
+// A GSV record is written and read back as a whole reading's blocks,
+// whatever its count.
+static_assert(kLargestRecord >= kGsvHeader + sizeof(GsvBlocks::blocks));
 
 // A sentence's bytes into a batch: copies of fixed sizes, which the
 // compiler makes plain moves, rather than one of a size known only here.
@@ -83,8 +67,9 @@ ThreadedSurveySink::~ThreadedSurveySink() {
 void ThreadedSurveySink::gsv(const GsvReading &reading) {
   std::uint8_t signal = kUnspecifiedSignal;
   if (!reading.whole || !readsignalid(reading.signal, signal)) return; // takegsv would leave it out
-  // The blocks are packed here: the reading thread has time to spare, and
-  // eight bytes a block are less to copy than the reading's own.
+  // As many blocks as a reading holds, whatever its count: one copy of a
+  // known size (the buffer has room after the record).
+  static_assert(sizeof reading.blocks == sizeof(SignalBlock) * GsvReading::kMaxBlocks);
   std::uint8_t *const out = filling_.data() + filled_;
   out[0] = kGsv;
   out[1] = static_cast<std::uint8_t>(reading.talker[0]);
@@ -93,9 +78,7 @@ void ThreadedSurveySink::gsv(const GsvReading &reading) {
   out[4] = signal;
   const int count = std::min(reading.count, GsvReading::kMaxBlocks);
   out[5] = static_cast<std::uint8_t>(count);
-  std::uint8_t *block = out + kGsvHeader;
-  for (int i = 0; i < count; ++i, block += sizeof(SignalBlock))
-    storesignalblock(block, signalblock(reading.blocks[static_cast<std::size_t>(i)]));
+  std::memcpy(out + kGsvHeader, reading.blocks.data(), sizeof reading.blocks);
   filled_ += kGsvHeader + sizeof(SignalBlock) * static_cast<std::size_t>(count);
   if (filled_ >= kBatchBytes) handover();
 }
