@@ -139,18 +139,14 @@ inline void noteepochreport(std::vector<EpochReport> &held, std::size_t &hint, s
   hint = size + 1;
 }
 
-// The layer of this key by the hints, or found (or made) and hinted.
-SignalLayer &hintedlayer(SignalSurvey &survey, IntakeHints &hints, const LayerKey &key) {
+// hintedlayer when the hints do not say.
+[[gnu::noinline]] SignalLayer &searchedlayer(SignalSurvey &survey, IntakeHints &hints, const LayerKey &key) {
   const std::uint32_t wanted = key.order();
-  const std::size_t layers = survey.layers.size();
   const auto system = static_cast<std::size_t>(key.system);
-  const bool bysignal = system < IntakeHints::kSystems;
-  if (bysignal) {
-    const std::uint32_t index = hints.bysignal[system][key.signal];
-    if (index < layers && survey.layers[index].key.order() == wanted) return survey.layers[index];
-  } else {
+  const bool bysignal = system < IntakeHints::kSystems && key.signal < IntakeHints::kSignals;
+  if (!bysignal) {
     for (const IntakeHints::Layer &hint : hints.layers)
-      if (hint.order == wanted && hint.index < layers && survey.layers[hint.index].key.order() == wanted)
+      if (hint.order == wanted && hint.index < survey.layers.size() && survey.layers[hint.index].key.order() == wanted)
         return survey.layers[hint.index];
   }
   SignalLayer &layer = layerfor(survey, key);
@@ -162,6 +158,16 @@ SignalLayer &hintedlayer(SignalSurvey &survey, IntakeHints &hints, const LayerKe
     hints.nextlayer = (hints.nextlayer + 1) % hints.layers.size();
   }
   return layer;
+}
+
+// The layer of this key by the hints, or found (or made) and hinted.
+inline SignalLayer &hintedlayer(SignalSurvey &survey, IntakeHints &hints, const LayerKey &key) {
+  const auto system = static_cast<std::size_t>(key.system);
+  if (system < IntakeHints::kSystems && key.signal < IntakeHints::kSignals) {
+    const std::uint32_t index = hints.bysignal[system][key.signal];
+    if (index < survey.layers.size() && survey.layers[index].key.order() == key.order()) return survey.layers[index];
+  }
+  return searchedlayer(survey, hints, key);
 }
 
 bool samecycle(const EpochCycle &cycle, const std::array<char, 2> &talker, std::uint8_t signal) {

@@ -38,8 +38,9 @@ struct IntakeHints {
   // The layers of the systems up to SBAS by system and signal: indices in
   // SignalSurvey::layers (kNone: not known yet).
   static constexpr std::size_t kSystems = 8;
+  static constexpr std::size_t kSignals = 16;
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-  using SignalIndices = std::array<std::uint32_t, 16>;
+  using SignalIndices = std::array<std::uint32_t, kSignals>;
   std::array<SignalIndices, kSystems> bysignal = [] {
     std::array<SignalIndices, kSystems> none;
     for (SignalIndices &indices : none) indices.fill(kNone);

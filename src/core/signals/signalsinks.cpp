@@ -22,6 +22,7 @@ constexpr std::uint8_t kGsv = 'G';
 constexpr std::uint8_t kTime = 'T';
 constexpr std::size_t kGsvHeader = 6;
 constexpr std::size_t kLongestTimeSentence = 4096;
+constexpr std::size_t kPrefetchAhead = 512;
 // Room in a batch for the largest record after kBatchBytes.
 constexpr std::size_t kLargestRecord = 3 + kLongestTimeSentence;
 // A GSV record is written and read back as a whole reading's blocks,
@@ -139,6 +140,9 @@ void ThreadedSurveySink::run() {
 void ThreadedSurveySink::apply(const std::uint8_t *at, std::size_t size) {
   const std::uint8_t *const end = at + size;
   while (at < end) {
+    // The batch was written on the other core: its next lines are asked for
+    // while this record is taken.
+    __builtin_prefetch(at + kPrefetchAhead);
     const std::uint8_t tag = *at;
     if (tag == kGsv) {
       packed_.talker = {static_cast<char>(at[1]), static_cast<char>(at[2])};
