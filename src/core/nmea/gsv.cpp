@@ -199,6 +199,22 @@ BlockRead readcommonblock(std::string_view s, int p, int star) {
   return block;
 }
 
+// signalblock for a block readcommonblock read: its numbers have two or
+// three digits and its position is known, so that only the position's range
+// is left to check.
+inline SignalBlock commonsignalblock(const SatEntry &entry) {
+  const bool incell = (entry.elevation <= 90) & (entry.azimuth <= 359);
+  SignalBlock block;
+  block.prn = static_cast<std::uint16_t>(entry.prn);
+  block.azimuth = static_cast<std::uint16_t>(incell ? entry.azimuth : 0);
+  block.elevation = static_cast<std::uint8_t>(incell ? entry.elevation : SignalBlock::kNoCell);
+  block.snr = static_cast<std::uint8_t>(entry.snr);
+  [[maybe_unused]] const SignalBlock checked = signalblock(entry);
+  assert(block.prn == checked.prn && block.azimuth == checked.azimuth && block.elevation == checked.elevation &&
+         block.snr == checked.snr);
+  return block;
+}
+
 } // namespace
 
 // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,,13,06,292,00*74
@@ -255,7 +271,8 @@ int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex, GsvReadin
   while (!lastblock) {
     BlockRead block = readcommonblock(s, p, star);
     assert(block.outcome == BlockOutcome::none || block == readblock(s, p, star));
-    if (block.outcome == BlockOutcome::none) block = readblock(s, p, star);
+    const bool common = block.outcome != BlockOutcome::none;
+    if (!common) block = readblock(s, p, star);
     if (block.outcome == BlockOutcome::end) {
       if (reading != nullptr) reading->signal = substring(s, p, star - 1);
       break;
@@ -269,7 +286,8 @@ int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex, GsvReadin
     ++blocks;
     if (reading != nullptr) {
       if (reading->count < GsvReading::kMaxBlocks)
-        reading->blocks[static_cast<std::size_t>(reading->count)] = signalblock(entry);
+        reading->blocks[static_cast<std::size_t>(reading->count)] =
+            common ? commonsignalblock(entry) : signalblock(entry);
       ++reading->count;
     }
     const std::int64_t slot = base + blocks;
