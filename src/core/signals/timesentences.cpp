@@ -59,6 +59,17 @@ std::optional<int> digits(std::string_view text, std::size_t from, std::size_t c
   return value;
 }
 
+// A whole number of any length above 0 (GGA's quality): digits only, not
+// all of them zeros. Read digit by digit, it cannot overflow.
+bool abovezero(std::string_view text) {
+  bool nonzero = false;
+  for (const char c : text) {
+    if (!isdigit(c)) return false;
+    nonzero = nonzero || c != '0';
+  }
+  return nonzero;
+}
+
 // "ss.sss" or "mm.mmmm": digits, optionally a point and more digits. The
 // digits are gathered as a whole number and scaled once: one rounding.
 std::optional<double> decimal(std::string_view text) {
@@ -156,8 +167,7 @@ TimeSentence readfields(std::size_t slot, const Fields &fields) {
     if (day && month && year && fields[9].size() == 6)
       out.day = daynumber(*year < 80 ? 2000 + *year : 1900 + *year, *month, *day);
   } else if (slot == 1) {
-    const auto quality = digits(fields[6], 0, fields[6].size());
-    out.valid = quality && *quality > 0 && !fields[6].empty();
+    out.valid = abovezero(fields[6]);
     position(out, fields, 2);
   } else if (slot == 2) {
     out.valid = isletter(fields[6], 'A');

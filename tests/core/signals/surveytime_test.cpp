@@ -89,6 +89,10 @@ TEST(TimeSentences, WhatEachTypeCarries) {
   EXPECT_DOUBLE_EQ(*gga->latitude, -(48 + 7.038 / 60));
   EXPECT_FALSE(gga->day);
   EXPECT_FALSE(read("GPGGA,123519,4807.038,N,01131.000,E,0,00,,,,,,,")->valid);
+  // A quality of more digits than any number holds is still above zero or not.
+  EXPECT_TRUE(read("GPGGA,123519,4807.038,N,01131.000,E,17777777777,00,,,,,,,")->valid);
+  EXPECT_FALSE(read("GPGGA,123519,4807.038,N,01131.000,E,000000000000,00,,,,,,,")->valid);
+  EXPECT_FALSE(read("GPGGA,123519,4807.038,N,01131.000,E,,00,,,,,,,")->valid);
 
   const auto gll = read("GPGLL,4916.45,N,12311.12,W,225444,A,A");
   ASSERT_TRUE(gll);
