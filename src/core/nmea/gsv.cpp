@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/nmea/scan.h"
 #include "core/sky/numbertext.h"
 
@@ -159,12 +163,30 @@ BlockRead readcommonblock(std::string_view s, int p, int star) {
   const auto index = static_cast<std::size_t>(p) - 1;
   if (p < 1 || p + 11 > star || index + 13 > s.size()) return block;
   const char *b = s.data() + index;
-  if (!(isdigitchar(b[0]) && isdigitchar(b[1]) && b[2] == ',' && isdigitchar(b[3]) && isdigitchar(b[4]) &&
-        b[5] == ',' && isdigitchar(b[6]) && isdigitchar(b[7]) && isdigitchar(b[8]) && b[9] == ','))
-    return block;
   int snrlength = 0;
-  if (isdigitchar(b[10]) && isdigitchar(b[11]) && (b[12] == ',' || b[12] == '*')) snrlength = 2;
-  else if (b[10] != ',' && b[10] != '*') return block;
+#if defined(__SSE2__)
+  if (index + 16 <= s.size()) {
+    // The layout of all thirteen characters at once: which are digits,
+    // which end a field.
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b));
+    const auto digits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(text, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(text, _mm_set1_epi8('9' + 1)))));
+    const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8(','))));
+    const auto ends = commas | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('*'))));
+    constexpr unsigned kDigits = 0b1'1101'1011; // PP,EE,AAA
+    constexpr unsigned kCommas = 0b10'0010'0100;
+    if ((digits & kDigits) != kDigits || (commas & kCommas) != kCommas) return block;
+    if ((digits >> 10 & 3U) == 3U && (ends >> 12 & 1U) != 0) snrlength = 2;
+    else if ((ends >> 10 & 1U) == 0) return block;
+  } else
+#endif
+  {
+    if (!(isdigitchar(b[0]) && isdigitchar(b[1]) && b[2] == ',' && isdigitchar(b[3]) && isdigitchar(b[4]) &&
+          b[5] == ',' && isdigitchar(b[6]) && isdigitchar(b[7]) && isdigitchar(b[8]) && b[9] == ','))
+      return block;
+    if (isdigitchar(b[10]) && isdigitchar(b[11]) && (b[12] == ',' || b[12] == '*')) snrlength = 2;
+    else if (b[10] != ',' && b[10] != '*') return block;
+  }
   const char end = b[10 + snrlength]; // the "," after the SNR, or the "*"
   block.outcome = BlockOutcome::block;
   block.entry.prn = twodigits(b);
@@ -174,6 +196,22 @@ BlockRead readcommonblock(std::string_view s, int p, int star) {
   block.entry.positionknown = true;
   block.lastblock = end == '*';
   block.next = block.lastblock ? star : p + 11 + snrlength;
+  return block;
+}
+
+// signalblock for a block readcommonblock read: its numbers have two or
+// three digits and its position is known, so that only the position's range
+// is left to check.
+inline SignalBlock commonsignalblock(const SatEntry &entry) {
+  const bool incell = (entry.elevation <= 90) & (entry.azimuth <= 359);
+  SignalBlock block;
+  block.prn = static_cast<std::uint16_t>(entry.prn);
+  block.azimuth = static_cast<std::uint16_t>(incell ? entry.azimuth : 0);
+  block.elevation = static_cast<std::uint8_t>(incell ? entry.elevation : SignalBlock::kNoCell);
+  block.snr = static_cast<std::uint8_t>(entry.snr);
+  [[maybe_unused]] const SignalBlock checked = signalblock(entry);
+  assert(block.prn == checked.prn && block.azimuth == checked.azimuth && block.elevation == checked.elevation &&
+         block.snr == checked.snr);
   return block;
 }
 
@@ -233,7 +271,8 @@ int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex, GsvReadin
   while (!lastblock) {
     BlockRead block = readcommonblock(s, p, star);
     assert(block.outcome == BlockOutcome::none || block == readblock(s, p, star));
-    if (block.outcome == BlockOutcome::none) block = readblock(s, p, star);
+    const bool common = block.outcome != BlockOutcome::none;
+    if (!common) block = readblock(s, p, star);
     if (block.outcome == BlockOutcome::end) {
       if (reading != nullptr) reading->signal = substring(s, p, star - 1);
       break;
@@ -246,7 +285,9 @@ int parsegsv(SkyState &sky, std::string_view s, std::size_t starindex, GsvReadin
 
     ++blocks;
     if (reading != nullptr) {
-      if (reading->count < GsvReading::kMaxBlocks) reading->blocks[static_cast<std::size_t>(reading->count)] = entry;
+      if (reading->count < GsvReading::kMaxBlocks)
+        reading->blocks[static_cast<std::size_t>(reading->count)] =
+            common ? commonsignalblock(entry) : signalblock(entry);
       ++reading->count;
     }
     const std::int64_t slot = base + blocks;

@@ -18,33 +18,7 @@ namespace zenitrax {
 // whose signal ID field is not one hexadecimal digit, is left out entirely.
 void takegsv(SignalSurvey &survey, const GsvReading &reading);
 
-// One GSV block as the survey takes it: eight bytes, the range checks made
-// once.
-struct SignalBlock {
-  static constexpr std::uint8_t kNoCell = 0xFF;
-  static constexpr std::uint8_t kBadSnr = 0xFF;
-  std::uint16_t prn = 0;            // 0 for any number outside 1..65535: no system's satellite
-  std::uint16_t azimuth = 0;        // [deg] 0..359 when elevation is not kNoCell
-  std::uint8_t elevation = kNoCell; // [deg] 0..90; kNoCell: position unknown or outside the grids
-  std::uint8_t snr = kBadSnr;       // [dB-Hz] 0..99 (0: not tracked); kBadSnr: the block is left out
-};
-
-inline SignalBlock signalblock(const SatEntry &entry) {
-  // Selections rather than branches: a dual-band day has millions of blocks.
-  const bool numbered = entry.prn >= 1 && entry.prn <= 0xFFFF;
-  const bool incell = entry.positionknown & (static_cast<std::uint32_t>(entry.elevation) <= 90) &
-                      (static_cast<std::uint32_t>(entry.azimuth) <= 359);
-  const bool snr = static_cast<std::uint32_t>(entry.snr) <= 99;
-  SignalBlock block;
-  block.prn = static_cast<std::uint16_t>(numbered ? entry.prn : 0);
-  block.azimuth = static_cast<std::uint16_t>(incell ? entry.azimuth : 0);
-  block.elevation = static_cast<std::uint8_t>(incell ? entry.elevation : SignalBlock::kNoCell);
-  block.snr = static_cast<std::uint8_t>(snr ? entry.snr : SignalBlock::kBadSnr);
-  return block;
-}
-
-// A whole GSV reading whose signal ID was read, its blocks packed: what
-// takeblocks takes.
+// A whole GSV reading whose signal ID was read: what takeblocks takes.
 struct GsvBlocks {
   std::array<char, 2> talker{};
   std::uint8_t message = 0;
@@ -61,6 +35,18 @@ bool gsvblocks(const GsvReading &reading, GsvBlocks &out);
 // so a stale one (the survey loaded, reset or fed elsewhere) costs only a
 // search, and the survey comes out the same with or without hints.
 struct IntakeHints {
+  // The layers of the systems up to SBAS by system and signal: indices in
+  // SignalSurvey::layers (kNone: not known yet).
+  static constexpr std::size_t kSystems = 8;
+  static constexpr std::size_t kSignals = 16;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  using SignalIndices = std::array<std::uint32_t, kSignals>;
+  std::array<SignalIndices, kSystems> bysignal = [] {
+    std::array<SignalIndices, kSystems> none;
+    for (SignalIndices &indices : none) indices.fill(kNone);
+    return none;
+  }();
+  // The layers of talkers of no known system, the last few found.
   struct Layer {
     std::uint32_t order = 0xFFFFFFFF; // LayerKey::order(); no layer has this one
     std::uint32_t index = 0;          // in SignalSurvey::layers

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -15,15 +16,29 @@ namespace {
 
 // Batch records: a tag byte, then
 //   'G': talker (2), message (1), signal ID (1), block count (1), then the
-//        blocks as SatEntry; only readings takegsv takes are sent.
+//        blocks as SignalBlock; only readings takegsv takes are sent.
 //   'T': sentence length up to and with its "*" (2), then the text.
 constexpr std::uint8_t kGsv = 'G';
 constexpr std::uint8_t kTime = 'T';
 constexpr std::size_t kGsvHeader = 6;
 constexpr std::size_t kLongestTimeSentence = 4096;
+constexpr std::size_t kPrefetchAhead = 512;
 // Room in a batch for the largest record after kBatchBytes.
 constexpr std::size_t kLargestRecord = 3 + kLongestTimeSentence;
-static_assert(kLargestRecord >= kGsvHeader + sizeof(SatEntry) * GsvReading::kMaxBlocks);
+// A GSV record is written and read back as a whole reading's blocks,
+// whatever its count.
+static_assert(kLargestRecord >= kGsvHeader + sizeof(GsvBlocks::blocks));
+
+// A sentence's bytes into a batch: copies of fixed sizes, which the
+// compiler makes plain moves, rather than one of a size known only here.
+void copybytes(std::uint8_t *to, const char *from, std::size_t size) {
+  if (size < 16) {
+    std::memcpy(to, from, size);
+    return;
+  }
+  for (std::size_t at = 0; at + 16 <= size; at += 16) std::memcpy(to + at, from + at, 16);
+  std::memcpy(to + size - 16, from + size - 16, 16); // the tail, overlapping
+}
 
 } // namespace
 
@@ -32,7 +47,7 @@ void SurveySink::gsv(const GsvReading &reading) {
 }
 
 void SurveySink::timesentence(std::string_view sentence, std::size_t star) {
-  if (const auto read = readtimesentence(sentence, star)) taketimesentence(survey_, *read);
+  if (const auto read = readtimesentence(sentence, star, times_)) taketimesentence(survey_, *read);
 }
 
 ThreadedSurveySink::ThreadedSurveySink(SignalSurvey &survey)
@@ -53,8 +68,9 @@ ThreadedSurveySink::~ThreadedSurveySink() {
 void ThreadedSurveySink::gsv(const GsvReading &reading) {
   std::uint8_t signal = kUnspecifiedSignal;
   if (!reading.whole || !readsignalid(reading.signal, signal)) return; // takegsv would leave it out
-  // The blocks go as they were read: packing them is the thread's work, so
-  // that the reading thread, which also fills the grids, does only a copy.
+  // As many blocks as a reading holds, whatever its count: one copy of a
+  // known size (the buffer has room after the record).
+  static_assert(sizeof reading.blocks == sizeof(SignalBlock) * GsvReading::kMaxBlocks);
   std::uint8_t *const out = filling_.data() + filled_;
   out[0] = kGsv;
   out[1] = static_cast<std::uint8_t>(reading.talker[0]);
@@ -63,9 +79,8 @@ void ThreadedSurveySink::gsv(const GsvReading &reading) {
   out[4] = signal;
   const int count = std::min(reading.count, GsvReading::kMaxBlocks);
   out[5] = static_cast<std::uint8_t>(count);
-  const std::size_t bytes = sizeof(SatEntry) * static_cast<std::size_t>(count);
-  std::memcpy(out + kGsvHeader, reading.blocks.data(), bytes); // the buffer has room for one more record
-  filled_ += kGsvHeader + bytes;
+  std::memcpy(out + kGsvHeader, reading.blocks.data(), sizeof reading.blocks);
+  filled_ += kGsvHeader + sizeof(SignalBlock) * static_cast<std::size_t>(count);
   if (filled_ >= kBatchBytes) handover();
 }
 
@@ -77,7 +92,7 @@ void ThreadedSurveySink::timesentence(std::string_view sentence, std::size_t sta
   out[0] = kTime;
   const auto length = static_cast<std::uint16_t>(star + 1);
   std::memcpy(out + 1, &length, sizeof length);
-  std::memcpy(out + 3, sentence.data(), length);
+  copybytes(out + 3, sentence.data(), length);
   filled_ += 3 + length;
   if (filled_ >= kBatchBytes) handover();
 }
@@ -124,20 +139,21 @@ void ThreadedSurveySink::run() {
 
 void ThreadedSurveySink::apply(const std::uint8_t *at, std::size_t size) {
   const std::uint8_t *const end = at + size;
-  std::array<SatEntry, GsvReading::kMaxBlocks> entries;
   while (at < end) {
+    // The batch was written on the other core: its next lines are asked for
+    // while this record is taken.
+    __builtin_prefetch(at + kPrefetchAhead);
     const std::uint8_t tag = *at;
     if (tag == kGsv) {
       packed_.talker = {static_cast<char>(at[1]), static_cast<char>(at[2])};
       packed_.message = at[3];
       packed_.signal = at[4];
       packed_.count = at[5];
-      // Copied out: a batch's bytes keep no alignment.
-      const std::size_t bytes = sizeof(SatEntry) * static_cast<std::size_t>(packed_.count);
-      std::memcpy(entries.data(), at + kGsvHeader, bytes);
-      at += kGsvHeader + bytes;
-      for (int i = 0; i < packed_.count; ++i)
-        packed_.blocks[static_cast<std::size_t>(i)] = signalblock(entries[static_cast<std::size_t>(i)]);
+      // Copied out, as many as a reading may hold: a batch's bytes keep no
+      // alignment, and one copy of a known size is cheaper than one of the
+      // record's own (the buffer has room after the record).
+      std::memcpy(packed_.blocks.data(), at + kGsvHeader, sizeof packed_.blocks);
+      at += kGsvHeader + sizeof(SignalBlock) * static_cast<std::size_t>(packed_.count);
       takeblocks(survey_, hints_, packed_);
     } else {
       assert(tag == kTime);
@@ -145,7 +161,7 @@ void ThreadedSurveySink::apply(const std::uint8_t *at, std::size_t size) {
       std::memcpy(&length, at + 1, sizeof length);
       const std::string_view sentence(reinterpret_cast<const char *>(at + 3), length);
       at += 3 + length;
-      if (const auto read = readtimesentence(sentence, length - 1U)) taketimesentence(survey_, *read);
+      if (const auto read = readtimesentence(sentence, length - 1U, times_)) taketimesentence(survey_, *read);
     }
   }
 }

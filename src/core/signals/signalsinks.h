@@ -12,6 +12,7 @@
 #include "core/nmea/signalsink.h"
 #include "core/signals/signalreading.h"
 #include "core/signals/signalsurvey.h"
+#include "core/signals/timesentences.h"
 
 namespace zenitrax {
 
@@ -25,6 +26,7 @@ private:
   SignalSurvey &survey_;
   IntakeHints hints_;
   GsvBlocks packed_; // each reading's blocks, in turn
+  TimeSentenceMemory times_;
 };
 
 // Sentences are copied into batches and taken into the survey, in the order
@@ -51,6 +53,7 @@ private:
   SignalSurvey &survey_;
   IntakeHints hints_;                 // the thread's own
   GsvBlocks packed_;                  // the thread's own
+  TimeSentenceMemory times_;          // the thread's own
   std::vector<std::uint8_t> filling_; // written by the reading thread only; room for one more record
   std::size_t filled_ = 0;
   std::mutex mutex_;

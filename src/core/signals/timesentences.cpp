@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "core/signals/signalreading.h"
 #include "core/signals/siteposition.h"
@@ -56,6 +57,17 @@ std::optional<int> digits(std::string_view text, std::size_t from, std::size_t c
     value = value * 10 + (text[i] - '0');
   }
   return value;
+}
+
+// A whole number of any length above 0 (GGA's quality): digits only, not
+// all of them zeros. Read digit by digit, it cannot overflow.
+bool abovezero(std::string_view text) {
+  bool nonzero = false;
+  for (const char c : text) {
+    if (!isdigit(c)) return false;
+    nonzero = nonzero || c != '0';
+  }
+  return nonzero;
 }
 
 // "ss.sss" or "mm.mmmm": digits, optionally a point and more digits. The
@@ -117,7 +129,24 @@ void position(TimeSentence &out, const Fields &fields, std::size_t at) {
   }
 }
 
-} // namespace
+// The types read, in the order of TimeSentenceMemory::kept; kNoType for any
+// other.
+constexpr std::size_t kNoType = 4;
+std::size_t typeslot(std::string_view sentence, std::size_t star) {
+  if (sentence.size() < 6 || star == std::string_view::npos || star < 6) return kNoType;
+  switch (typecode(sentence[3], sentence[4], sentence[5])) {
+  case typecode('R', 'M', 'C'): return 0;
+  case typecode('G', 'G', 'A'): return 1;
+  case typecode('G', 'L', 'L'): return 2;
+  case typecode('Z', 'D', 'A'): return 3;
+  default: return kNoType;
+  }
+}
+
+// The last field each type reads (RMC's date, GGA's quality, GLL's status,
+// ZDA's year), and its time field.
+constexpr std::array<std::size_t, 4> kFieldsWanted = {10, 7, 7, 5};
+constexpr std::array<std::size_t, 4> kTimeField = {1, 1, 5, 1};
 
 // $GPRMC,225446.00,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E,A*68
 //   0       1      2    3    4    5     6   7     8     9      10  11 12
@@ -125,19 +154,10 @@ void position(TimeSentence &out, const Fields &fields, std::size_t at) {
 //   0      1      2      3     4     5 6  quality in 6
 // $GPGLL,4916.45,N,12311.12,W,225444,A,A*5C   time in 5, status in 6
 // $GPZDA,201530.00,04,07,2002,00,00*60        day, month, year in 2..4
-std::optional<TimeSentence> readtimesentence(std::string_view sentence, std::size_t star) {
-  if (sentence.size() < 6 || star == std::string_view::npos || star < 6) return std::nullopt;
-  const std::uint32_t type = typecode(sentence[3], sentence[4], sentence[5]);
-  if (type != typecode('R', 'M', 'C') && type != typecode('G', 'G', 'A') && type != typecode('G', 'L', 'L') &&
-      type != typecode('Z', 'D', 'A'))
-    return std::nullopt;
-  // The last field each type reads: RMC's date, GGA's quality, GLL's status,
-  // ZDA's year.
-  const std::size_t wanted = type == typecode('R', 'M', 'C') ? 10 : type == typecode('Z', 'D', 'A') ? 5 : 7;
-  const Fields fields = splitfields(sentence.substr(1, star - 1), wanted);
+TimeSentence readfields(std::size_t slot, const Fields &fields) {
   TimeSentence out;
-  if (type == typecode('R', 'M', 'C')) {
-    out.secondofday = timeofday(fields[1]);
+  out.secondofday = timeofday(fields[kTimeField[slot]]);
+  if (slot == 0) {
     out.valid = isletter(fields[2], 'A');
     position(out, fields, 3);
     if (const auto knots = decimal(fields[7])) out.speed = *knots * kKnot;
@@ -146,23 +166,71 @@ std::optional<TimeSentence> readtimesentence(std::string_view sentence, std::siz
     const auto year = digits(fields[9], 4, 2);
     if (day && month && year && fields[9].size() == 6)
       out.day = daynumber(*year < 80 ? 2000 + *year : 1900 + *year, *month, *day);
-  } else if (type == typecode('G', 'G', 'A')) {
-    out.secondofday = timeofday(fields[1]);
-    const auto quality = digits(fields[6], 0, fields[6].size());
-    out.valid = quality && *quality > 0 && !fields[6].empty();
+  } else if (slot == 1) {
+    out.valid = abovezero(fields[6]);
     position(out, fields, 2);
-  } else if (type == typecode('G', 'L', 'L')) {
-    out.secondofday = timeofday(fields[5]);
+  } else if (slot == 2) {
     out.valid = isletter(fields[6], 'A');
     position(out, fields, 1);
   } else {
-    out.secondofday = timeofday(fields[1]);
     out.valid = true;
     const auto day = digits(fields[2], 0, 2);
     const auto month = digits(fields[3], 0, 2);
     const auto year = digits(fields[4], 0, 4);
     if (day && month && year && fields[2].size() == 2 && fields[3].size() == 2 && fields[4].size() == 4)
       out.day = daynumber(*year, *month, *day);
+  }
+  return out;
+}
+
+} // namespace
+
+std::optional<TimeSentence> readtimesentence(std::string_view sentence, std::size_t star) {
+  const std::size_t slot = typeslot(sentence, star);
+  if (slot == kNoType) return std::nullopt;
+  return readfields(slot, splitfields(sentence.substr(1, star - 1), kFieldsWanted[slot]));
+}
+
+std::optional<TimeSentence> readtimesentence(std::string_view sentence, std::size_t star, TimeSentenceMemory &memory) {
+  const std::size_t slot = typeslot(sentence, star);
+  if (slot == kNoType) return std::nullopt;
+  // Every byte that decided a kept reading is the same but those of the
+  // time field, and no comma moved into it: the fields are the same ones,
+  // all but the time the same text.
+  TimeSentenceMemory::Kinds &kinds = memory.kept[slot];
+  for (const TimeSentenceMemory::Kept &kept : kinds.kept) {
+    if (kept.length == 0 || (kept.toend ? star != kept.length : star < kept.length) ||
+        std::memcmp(sentence.data(), kept.text.data(), kept.timefrom) != 0 ||
+        std::memcmp(sentence.data() + kept.timeto, kept.text.data() + kept.timeto, kept.length - kept.timeto) != 0)
+      continue;
+    const std::string_view time = sentence.substr(kept.timefrom, kept.timeto - kept.timefrom);
+    if (time.find(',') != std::string_view::npos) break;
+    TimeSentence out = kept.read;
+    out.secondofday = timeofday(time);
+    return out;
+  }
+  const std::string_view body = sentence.substr(1, star - 1);
+  const Fields fields = splitfields(body, kFieldsWanted[slot]);
+  const TimeSentence out = readfields(slot, fields);
+  const std::size_t timefield = kTimeField[slot];
+  if (fields.count > timefield) {
+    const std::string_view last = fields.field[fields.count - 1];
+    const auto offset = [&](std::string_view field) {
+      return static_cast<std::size_t>(field.data() - sentence.data());
+    };
+    const std::size_t end = offset(last) + last.size();
+    const bool toend = end == star;
+    const std::size_t length = toend ? star : end + 1; // with the comma after it
+    TimeSentenceMemory::Kept &kept = kinds.kept[kinds.next];
+    if (length <= kept.text.size()) {
+      std::memcpy(kept.text.data(), sentence.data(), length);
+      kept.length = length;
+      kept.toend = toend;
+      kept.timefrom = offset(fields.field[timefield]);
+      kept.timeto = kept.timefrom + fields.field[timefield].size();
+      kept.read = out;
+      kinds.next = (kinds.next + 1) % kinds.kept.size();
+    }
   }
   return out;
 }

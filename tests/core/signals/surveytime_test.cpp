@@ -89,6 +89,10 @@ TEST(TimeSentences, WhatEachTypeCarries) {
   EXPECT_DOUBLE_EQ(*gga->latitude, -(48 + 7.038 / 60));
   EXPECT_FALSE(gga->day);
   EXPECT_FALSE(read("GPGGA,123519,4807.038,N,01131.000,E,0,00,,,,,,,")->valid);
+  // A quality of more digits than any number holds is still above zero or not.
+  EXPECT_TRUE(read("GPGGA,123519,4807.038,N,01131.000,E,17777777777,00,,,,,,,")->valid);
+  EXPECT_FALSE(read("GPGGA,123519,4807.038,N,01131.000,E,000000000000,00,,,,,,,")->valid);
+  EXPECT_FALSE(read("GPGGA,123519,4807.038,N,01131.000,E,,00,,,,,,,")->valid);
 
   const auto gll = read("GPGLL,4916.45,N,12311.12,W,225444,A,A");
   ASSERT_TRUE(gll);
@@ -107,6 +111,70 @@ TEST(TimeSentences, WhatEachTypeCarries) {
   EXPECT_FALSE(broken->latitude);
   EXPECT_FALSE(broken->day);
   EXPECT_FALSE(read("GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1"));
+}
+
+bool sameoptional(const auto &a, const auto &b) { return a.has_value() == b.has_value() && (!a || *a == *b); }
+
+// The memory of the last sentence of each type only saves work: each
+// sentence of a stream reads the same with it as without, whatever changed
+// from the last one.
+TEST(TimeSentences, MemoryReadsTheSameAsAFreshReading) {
+  const std::vector<std::string> bodies = {
+      "GNRMC,000000.00,A,4807.03800,N,01131.00200,E,0.012,,160126,,,A,V",
+      "GNRMC,000001.00,A,4807.03800,N,01131.00200,E,0.012,,160126,,,A,V", // the time alone
+      "GNRMC,000002.00,A,4807.03800,N,01131.00200,E,0.012,,160126,,,A,A", // and a field not read
+      "GNRMC,000003.00,V,4807.03800,N,01131.00200,E,0.012,,160126,,,A,A", // the status
+      "GNRMC,000004.00,V,4807.03800,N,01131.00200,E,0.513,,160126,,,A,A", // the speed
+      "GNRMC,000005.0,V,4807.03800,N,01131.00200,E,0.513,,160126,,,A,A",  // a shorter time
+      "GNRMC,00,006.0,V,4807.03800,N,01131.00200,E,0.513,,160126,,,A,A",  // a comma in it
+      "GNRMC,000007.0,V,4807.03800,N,01131.00200,E,0.513,,170126,,,A,A",  // the date
+      "GNRMC,000008.0,V,4807.03800,N,01131.00200,E,0.513,,170126",        // the date at the end
+      "GNRMC,000009.0,V,4807.03800,N,01131.00200,E,0.513,,1701261",       // ... made longer
+      "GNRMC,000010.0,V,4807.03800,N,01131.00200,E,0.513,,170126",
+      "GNRMC,000011.0,V,4807.03800,N,01131.00200,E,0.513", // fields missing
+      "GNRMC,000012.0,V,4807.03800,N,01131.00200,E,0.513",
+      "GNRMC", // no time field
+      "GNRMC,000013.0",
+      "GNGGA,000000.00,4807.03800,N,01131.00200,E,1,12,0.64,545.4,M,46.9,M,,",
+      "GNGGA,000001.00,4807.03800,N,01131.00200,E,1,12,0.71,545.9,M,46.9,M,,", // fields not read
+      "GNGGA,000002.00,4807.03800,N,01131.00200,E,0,12,0.71,545.9,M,46.9,M,,", // the quality
+      "GNGGA,000003.00,4807.03800,N,01131.00200,E,0",                          // quality at the end
+      "GNGGA,000004.00,4807.03800,N,01131.00200,E,01",
+      "GNGGA,000005.00,4807.03801,N,01131.00200,E,01", // the position
+      "GNGGA,000006.00,4807.03800,N,01131.00200,E,01", // and back
+      "GNGGA,000007.00,4807.03802,N,01131.00200,E,01",
+      "GNGGA,000008.00,4807.03803,N,01131.00200,E,01",
+      "GNGGA,000009.00,4807.03804,N,01131.00200,E,01", // more than are kept
+      "GNGGA,000010.00,4807.03801,N,01131.00200,E,01",
+      "GNGGA,000011.00,4807.03800,N,01131.00200,E,01",
+      "GNGLL,4807.03800,N,01131.00200,E,000000.00,A,A",
+      "GNGLL,4807.03800,N,01131.00200,E,000001.00,A,A",
+      "GNGLL,4807.03800,N,01131.00200,W,000002.00,A,A", // before the time
+      "GNGLL,4807.03800,N,01131.00200,W,000003.00,V,A", // after it
+      "GNGLL,4807.03800,N,01131.00200,W,0000,4.00,V,A",
+      "GNZDA,000000.00,16,01,2026,00,00",
+      "GNZDA,000001.00,16,01,2026,00,00",
+      "GNZDA,000002.00,16,01,2026",
+      "GNZDA,000003.00,17,01,2026",
+      "GPZDA,000004.00,17,01,2026", // another talker
+      "GPZDA,235960.00,17,01,2026", // a time that does not read
+      "GPZDA,000005.00,17,01,2026",
+  };
+  TimeSentenceMemory memory;
+  for (const std::string &body : bodies) {
+    const std::string text = sentence(body);
+    const auto fresh = readtimesentence(text, text.find('*'));
+    const auto remembered = readtimesentence(text, text.find('*'), memory);
+    ASSERT_TRUE(fresh && remembered) << body;
+    EXPECT_TRUE(sameoptional(fresh->secondofday, remembered->secondofday) &&
+                sameoptional(fresh->day, remembered->day) && fresh->valid == remembered->valid &&
+                sameoptional(fresh->latitude, remembered->latitude) &&
+                sameoptional(fresh->longitude, remembered->longitude) && sameoptional(fresh->speed, remembered->speed))
+        << body;
+  }
+  // Other types are still nothing.
+  const std::string gsa = sentence("GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1");
+  EXPECT_FALSE(readtimesentence(gsa, gsa.find('*'), memory));
 }
 
 TEST(SitePosition, MedianSpreadAndMovement) {
