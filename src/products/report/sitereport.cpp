@@ -1,7 +1,10 @@
 #include "products/report/sitereport.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <future>
 
 #include "core/completeness/completeness.h"
 #include "core/completeness/completionforecast.h"
@@ -241,8 +244,15 @@ SiteReportText sitereporttext(const SkyState &sky, const SiteReportInputs &input
 }
 
 std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) {
+  // The completed pictures are most of a report's work and read only the
+  // grids, which nothing here writes: they are drawn on a second core while
+  // the horizon and the tables are made. A survey too short for a completed
+  // sky picture is told as sitereporttext tells it.
+  const bool completion = !(hassignals(inputs) && assesssurvey(*inputs.signals).kind == SurveyKind::tooshort);
+  std::future<ReportPictures> drawing = std::async(std::launch::async, drawreportpictures, std::cref(sky), completion);
   const SiteReportText text = sitereporttext(sky, inputs);
-  const ReportPictures pictures = drawreportpictures(sky, !text.tooshort);
+  const ReportPictures pictures = drawing.get();
+  assert(text.tooshort == !completion);
 
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\" xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
