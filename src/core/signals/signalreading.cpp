@@ -329,6 +329,18 @@ void takeblocks(SignalSurvey &survey, IntakeHints &hints, const GsvBlocks &readi
   survey.lowesttrackedelevation = lowesttracked;
 }
 
+bool heldreportsvalid(const std::vector<EpochReport> &reports) {
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const EpochReport &r = reports[i];
+    const bool nocell = r.elevation == -1 && r.azimuth == -1;
+    if (r.system == GnssSystem::all || r.satellite < 1 || r.satellite > kMaxSatelliteNumber || r.cn0 > 99 ||
+        !(nocell || insidegrid(r.elevation, r.azimuth)))
+      return false;
+    if (i > 0 && reportkey(reports[i - 1]) >= reportkey(r)) return false;
+  }
+  return true;
+}
+
 SignalSurvey settledsurvey(const SignalSurvey &survey) {
   SignalSurvey settled = survey;
   closeepoch(settled);

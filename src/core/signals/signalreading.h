@@ -75,4 +75,10 @@ SignalSurvey settledsurvey(const SignalSurvey &survey);
 // The UTC day the clock stands in (days since 1970-01-01), or kUndatedDay.
 std::int32_t surveyday(const SurveyClock &clock);
 
+// Whether an epoch's held reports are as the reading keeps them: each a
+// satellite of its system's numbering with a cell or none and a C/N0 a GSV
+// sentence can give, in the order the reading searches them by, no satellite
+// twice. What a survey file gives back must be.
+bool heldreportsvalid(const std::vector<EpochReport> &reports);
+
 } // namespace zenitrax

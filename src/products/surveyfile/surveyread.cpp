@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/signals/signalreading.h"
 #include "products/surveyfile/gridrows.h"
 #include "products/surveyfile/surveyschema.h"
 #include "products/surveyfile/surveystored.h"
@@ -238,21 +239,31 @@ std::string readepoch(sqlite::Database &db, EpochState &epoch) {
     EpochReport r;
     if (!knownsystem(reports.integer(0)) || !readtalker(reports.text(1), r.talker))
       return "an epoch report of no known kind";
+    // Ranged before they are narrowed, so that no number comes back as another.
+    const std::int64_t satellite = reports.integer(2), elevation = reports.integer(3), azimuth = reports.integer(4),
+                       cn0 = reports.integer(5);
+    if (satellite < 0 || satellite > 0xFFFF || elevation < -1 || elevation > 90 || azimuth < -1 || azimuth > 359 ||
+        cn0 < 0 || cn0 > 99)
+      return "an epoch report out of range";
     r.system = static_cast<GnssSystem>(reports.integer(0));
-    r.satellite = static_cast<std::uint16_t>(reports.integer(2));
-    r.elevation = static_cast<std::int16_t>(reports.integer(3));
-    r.azimuth = static_cast<std::int16_t>(reports.integer(4));
-    r.cn0 = static_cast<std::uint8_t>(reports.integer(5));
+    r.satellite = static_cast<std::uint16_t>(satellite);
+    r.elevation = static_cast<std::int16_t>(elevation);
+    r.azimuth = static_cast<std::int16_t>(azimuth);
+    r.cn0 = static_cast<std::uint8_t>(cn0);
     epoch.reports.push_back(r);
   }
   if (reports.failed()) return db.error();
+  if (!heldreportsvalid(epoch.reports)) return "epoch reports out of range or order";
   sqlite::Statement cycles(db, "SELECT talker, signal, message FROM epoch_cycles ORDER BY position");
   epoch.cycles.clear();
   while (cycles.step()) {
     EpochCycle c;
     if (!readtalker(cycles.text(0), c.talker)) return "an epoch cycle of no known kind";
-    c.signal = static_cast<std::uint8_t>(cycles.integer(1));
-    c.message = static_cast<std::uint8_t>(cycles.integer(2));
+    // A signal ID is one hexadecimal digit, a message number one decimal digit.
+    const std::int64_t signal = cycles.integer(1), message = cycles.integer(2);
+    if (signal < 0 || signal > 15 || message < 0 || message > 9) return "an epoch cycle out of range";
+    c.signal = static_cast<std::uint8_t>(signal);
+    c.message = static_cast<std::uint8_t>(message);
     epoch.cycles.push_back(c);
   }
   return cycles.failed() ? db.error() : std::string();

@@ -267,6 +267,18 @@ TEST(SurveyFile, ForeignNewerAndDamagedFilesAreRefusedUntouched) {
        "damaged survey file (a position bin out of range)"},
       {"no survey row", altered("norow.zsv", "DELETE FROM survey"), "damaged survey file (no survey row)"},
       {"a table missing", altered("notable.zsv", "DROP TABLE epoch_cycles"), "damaged"},
+      {"an epoch report beyond the grid", altered("epochcell.zsv", "UPDATE epoch_reports SET elevation = 91"),
+       "damaged survey file (an epoch report out of range)"},
+      {"a satellite number that would wrap",
+       altered("epochwrap.zsv", "UPDATE epoch_reports SET satellite = 65536 + 42 WHERE satellite = 42"),
+       "damaged survey file (an epoch report out of range)"},
+      {"a satellite beyond any system's numbering",
+       altered("epochnumber.zsv", "UPDATE epoch_reports SET satellite = 5000 WHERE satellite = 42"),
+       "damaged survey file (epoch reports out of range or order)"},
+      {"epoch reports out of order", altered("epochorder.zsv", "UPDATE epoch_reports SET position = -position"),
+       "damaged survey file (epoch reports out of range or order)"},
+      {"a cycle's message of two digits", altered("cycle.zsv", "UPDATE epoch_cycles SET message = 12"),
+       "damaged survey file (an epoch cycle out of range)"},
       {"a folder", folder.path().string(), "no regular file"},
   };
   for (const Case &row : cases) {
