@@ -61,6 +61,9 @@ double median(std::vector<double> values) {
 
 std::string degrees(double value) { return std::to_string(static_cast<long long>(std::ceil(value - 1e-9))); }
 
+// "1 direction", "3 directions".
+std::string directions(int count) { return std::to_string(count) + (count == 1 ? " direction" : " directions"); }
+
 } // namespace
 
 std::string rangetext(const AzimuthRange &range) {
@@ -169,8 +172,8 @@ std::string verdicttext(const HorizonSummary &summary) {
   text += ".";
   if (summary.belowmask > 0)
     text += " The receiver reports nothing below " + std::to_string(summary.mask) +
-            " degrees: " + std::to_string(summary.belowmask) +
-            " directions are open down to that mask, and how far below it is unknown.";
+            " degrees: " + directions(summary.belowmask) + (summary.belowmask == 1 ? " is" : " are") +
+            " open down to that mask, and how far below it is unknown.";
   // Runs of a degree or two between measured ones are named only by count.
   int unseen = 0, scattered = 0;
   std::string named;
@@ -186,7 +189,8 @@ std::string verdicttext(const HorizonSummary &summary) {
     text += " Not yet measured: ";
     if (!named.empty()) text += named + " degrees";
     if (!named.empty() && scattered > 0) text += " and ";
-    if (scattered > 0) text += std::to_string(scattered) + " scattered directions";
+    if (scattered > 0)
+      text += std::to_string(scattered) + (scattered == 1 ? " scattered direction" : " scattered directions");
     text += " (" + std::to_string(unseen) + " of 360 directions, filled in from their neighbours).";
   }
   return text;

@@ -49,6 +49,14 @@ TEST(HorizonSummary, UnmeasuredDirectionsAreSaid) {
   EXPECT_EQ(verdicttext(summary),
             "Open sky above 5 degrees all around. Not yet measured: 170-189 degrees and 3 "
             "scattered directions (23 of 360 directions, filled in from their neighbours).");
+  // One direction of each kind is said in the singular.
+  SiteHorizon single = horizonof([](int) { return 3.0; });
+  single.points[200] = {HorizonStatus::unknown, 0.0, 0};
+  single.points[201] = {HorizonStatus::belowmask, 5.0, 9};
+  EXPECT_EQ(verdicttext(summarisehorizon(single)),
+            "Open sky above 5 degrees all around. The receiver reports nothing below 5 degrees: 1 direction is "
+            "open down to that mask, and how far below it is unknown. Not yet measured: 1 scattered direction "
+            "(1 of 360 directions, filled in from their neighbours).");
   EXPECT_EQ(verdicttext(summarisehorizon(SiteHorizon{})),
             "Not enough signal reports yet to tell where the sky is blocked.");
 }
