@@ -89,11 +89,7 @@ SurveyCompleteness surveycompleteness(const SkyState &sky, double latitude, cons
   if (assumedgps) insert(used, Constellation::gps);
   // The grids keep no systems: a cell is observed for each of them alike.
   std::vector<std::uint8_t> covered(kCellCount, 0);
-  for (int e = 0; e < kElevationRows; ++e) {
-    if (rowiszero(sky.coveragearray, e)) continue;
-    for (int a = 0; a < kAzimuthColumns; ++a)
-      if (const int cell = cellindex(e, a); sky.coveragearray[cell] >= 1) covered[static_cast<std::size_t>(cell)] = 1;
-  }
+  markreported(sky.coveragearray, covered);
   ObservedCells observed;
   observed.bysystem.fill(&covered);
   observed.byany = &covered;

@@ -32,6 +32,18 @@ struct ObservedCells {
   const std::vector<std::uint8_t> *byany = nullptr;
 };
 
+// Sets to 1 the cells of `cells` (kCellCount of them) that hold at least one
+// report in `grid`; rows without any are passed over whole, as most rows of
+// a sparse survey are.
+template <typename T>
+void markreported(const SkyGrid<T> &grid, std::vector<std::uint8_t> &cells) {
+  for (int e = 0; e < kElevationRows; ++e) {
+    if (rowiszero(grid, e)) continue;
+    for (int a = 0; a < kAzimuthColumns; ++a)
+      if (const auto cell = static_cast<std::size_t>(cellindex(e, a)); grid[cell] >= 1) cells[cell] = 1;
+  }
+}
+
 // Weighs the observed cells against the sky that each system in used reaches
 // from a site at this latitude [deg].
 SurveyCompleteness weighcompleteness(double latitude, const ConstellationSet &used, const ObservedCells &observed);

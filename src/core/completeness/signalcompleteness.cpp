@@ -7,20 +7,6 @@
 
 namespace zenitrax {
 
-namespace {
-
-// Marks the layer's cells with a report in view; rows without any are passed
-// over whole, as most rows of a sparse survey are.
-void markinview(const SignalLayer &layer, std::vector<std::uint8_t> &cells) {
-  for (int e = 0; e < kElevationRows; ++e) {
-    if (rowiszero(layer.inview, e)) continue;
-    for (int a = 0; a < kAzimuthColumns; ++a)
-      if (const auto cell = static_cast<std::size_t>(cellindex(e, a)); layer.inview[cell] > 0) cells[cell] = 1;
-  }
-}
-
-} // namespace
-
 std::optional<Constellation> globalconstellation(GnssSystem system) {
   switch (system) {
   case GnssSystem::gps: return Constellation::gps;
@@ -45,12 +31,12 @@ SurveyCompleteness signalcompleteness(const SignalSurvey &settled, double latitu
     insert(used, *constellation);
     std::vector<std::uint8_t> &cells = observed[static_cast<std::size_t>(*constellation)];
     if (cells.empty()) cells.assign(kCellCount, 0);
-    markinview(layer, cells);
+    markreported(layer.inview, cells);
   }
   const bool assumedgps = used == ConstellationSet{};
   if (assumedgps) insert(used, Constellation::gps);
   std::vector<std::uint8_t> combined(kCellCount, 0);
-  markinview(settled.combined, combined);
+  markreported(settled.combined.inview, combined);
   ObservedCells cells;
   for (std::size_t system = 0; system < observed.size(); ++system)
     if (!observed[system].empty()) cells.bysystem[system] = &observed[system];

@@ -62,9 +62,9 @@ DaySlice &dayslice(SignalSurvey &survey, std::int32_t day) {
 
 // The best report of a satellite: tracked beats untracked, then the higher
 // C/N0; a report with a cell beats one without at the same strength.
-bool better(const EpochReport &candidate, const EpochReport &held) {
-  if (candidate.cn0 != held.cn0) return candidate.cn0 > held.cn0;
-  return candidate.elevation >= 0 && held.elevation < 0;
+bool better(std::uint8_t cn0, std::int16_t elevation, const EpochReport &held) {
+  if (cn0 != held.cn0) return cn0 > held.cn0;
+  return elevation >= 0 && held.elevation < 0;
 }
 
 // Held reports are kept in the order of this key, so that a satellite is
@@ -93,7 +93,7 @@ std::uint64_t reportkey(const EpochReport &report) { return reportkey(report.sys
   }
   hint = at + 1;
   if (reportkey(held[at]) == key) {
-    if (better(report, held[at])) held[at] = report;
+    if (better(report.cn0, report.elevation, held[at])) held[at] = report;
     return;
   }
   held.insert(held.begin() + static_cast<std::ptrdiff_t>(at), report);
@@ -119,7 +119,7 @@ inline void noteepochreport(std::vector<EpochReport> &held, std::size_t &hint, s
     if (found > key) break;
     if (found == key) {
       hint = at + 1;
-      if (cn0 > report.cn0 || (cn0 == report.cn0 && elevation >= 0 && report.elevation < 0)) {
+      if (better(cn0, elevation, report)) {
         report.elevation = elevation;
         report.azimuth = azimuth;
         report.cn0 = cn0;
