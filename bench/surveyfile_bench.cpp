@@ -33,11 +33,11 @@ GnssSystem systemof(std::string_view talker) {
 }
 
 void addreport(SignalLayer &layer, int cell, int snr, int satellite) {
-  layer.inview[static_cast<std::size_t>(cell)] += 1;
+  layer.inview.cell(static_cast<std::size_t>(cell)) += 1;
   layer.reports += 1;
   if (snr > 0) {
-    layer.tracked[static_cast<std::size_t>(cell)] += 1;
-    layer.cn0sum[static_cast<std::size_t>(cell)] += static_cast<std::uint64_t>(snr);
+    layer.tracked.cell(static_cast<std::size_t>(cell)) += 1;
+    layer.cn0sum.cell(static_cast<std::size_t>(cell)) += static_cast<std::uint64_t>(snr);
     layer.trackedreports += 1;
     layer.cn0total += static_cast<std::uint64_t>(snr);
   }

@@ -23,19 +23,9 @@ using namespace zenitrax;
 
 // The states are kept from run to run: fresh megabytes per run would make
 // page faults, not the reading, the cost of each input.
-// Room for more layers and days than most inputs make is reserved once, so
-// that a new layer is made in memory already mapped, not in a fresh copy of
-// all of them.
-constexpr std::size_t kLayersReserved = 64, kDaysReserved = 8;
-
 struct Outcome {
   std::unique_ptr<SkyState> sky = std::make_unique<SkyState>();
-  std::unique_ptr<SignalSurvey> signals = [] {
-    auto made = std::make_unique<SignalSurvey>();
-    made->layers.reserve(kLayersReserved);
-    made->days.reserve(kDaysReserved);
-    return made;
-  }();
+  std::unique_ptr<SignalSurvey> signals = std::make_unique<SignalSurvey>();
 };
 
 void reset(Outcome &outcome) {

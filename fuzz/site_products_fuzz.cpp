@@ -67,8 +67,8 @@ void layertotals(FuzzedDataProvider &in, SignalLayer &layer) {
 // One of the survey's grids to write into.
 struct Target {
   SkyGrid<std::int32_t> *sky = nullptr;
-  SkyGrid<std::uint32_t> *counts = nullptr;
-  SkyGrid<std::uint64_t> *sums = nullptr;
+  LayerGrid<std::uint32_t> *counts = nullptr;
+  LayerGrid<std::uint64_t> *sums = nullptr;
 };
 
 Target anytarget(FuzzedDataProvider &in, SkyState &sky, SignalSurvey &signals) {
@@ -99,8 +99,8 @@ void writecells(FuzzedDataProvider &in, const Target &target) {
     const auto value = static_cast<std::uint64_t>(start) + static_cast<std::uint64_t>(std::int64_t{step} * a);
     const auto cell = static_cast<std::size_t>(cellindex(elevation, a));
     if (target.sky != nullptr) (*target.sky)[cell] = static_cast<std::int32_t>(value);
-    if (target.counts != nullptr) (*target.counts)[cell] = static_cast<std::uint32_t>(value);
-    if (target.sums != nullptr) (*target.sums)[cell] = value;
+    if (target.counts != nullptr) target.counts->cell(cell) = static_cast<std::uint32_t>(value);
+    if (target.sums != nullptr) target.sums->cell(cell) = value;
   }
 }
 

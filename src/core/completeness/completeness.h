@@ -35,12 +35,13 @@ struct ObservedCells {
 // Sets to 1 the cells of `cells` (kCellCount of them) that hold at least one
 // report in `grid`; rows without any are passed over whole, as most rows of
 // a sparse survey are.
-template <typename T>
-void markreported(const SkyGrid<T> &grid, std::vector<std::uint8_t> &cells) {
+template <typename Grid>
+void markreported(const Grid &grid, std::vector<std::uint8_t> &cells) {
   for (int e = 0; e < kElevationRows; ++e) {
     if (rowiszero(grid, e)) continue;
+    const auto *row = gridrow(grid, e);
     for (int a = 0; a < kAzimuthColumns; ++a)
-      if (const auto cell = static_cast<std::size_t>(cellindex(e, a)); grid[cell] >= 1) cells[cell] = 1;
+      if (row[a] >= 1) cells[static_cast<std::size_t>(cellindex(e, a))] = 1;
   }
 }
 

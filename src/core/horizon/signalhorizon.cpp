@@ -90,12 +90,13 @@ LayerProfile layerprofile(const SignalLayer &layer) {
     values.clear();
     // A row without reports gives neither values nor shares.
     if (rowiszero(layer.tracked, e) && rowiszero(layer.inview, e)) continue;
+    const std::uint32_t *inview = layer.inview.row(e), *tracked = layer.tracked.row(e);
+    const std::uint64_t *cn0sum = layer.cn0sum.row(e);
     for (int a = 0; a < kAzimuthColumns; ++a) {
-      const auto cell = static_cast<std::size_t>(cellindex(e, a));
-      if (layer.tracked[cell] >= kTrustedTracked && layer.tracked[cell] <= layer.inview[cell])
-        values.push_back(static_cast<double>(layer.cn0sum[cell]) / layer.tracked[cell]);
-      if (e >= 30 && layer.inview[cell] >= 10 && layer.tracked[cell] <= layer.inview[cell])
-        shares.push_back(static_cast<double>(layer.tracked[cell]) / layer.inview[cell]);
+      if (tracked[a] >= kTrustedTracked && tracked[a] <= inview[a])
+        values.push_back(static_cast<double>(cn0sum[a]) / tracked[a]);
+      if (e >= 30 && inview[a] >= 10 && tracked[a] <= inview[a])
+        shares.push_back(static_cast<double>(tracked[a]) / inview[a]);
     }
     if (static_cast<int>(values.size()) >= kProfileCells) {
       raw[e] = quantile(values, kOpenQuantile);
@@ -152,10 +153,11 @@ SignalVotes signalvotes(const SignalSurvey &settled) {
       const LayerProfile &profile = profiles[l];
       if (!profile.known || rowiszero(layer.inview, e)) continue;
       const bool upper = upperband(layer.key.system, layer.key.signal);
+      const std::uint32_t *inviewrow = layer.inview.row(e), *trackedrow = layer.tracked.row(e);
+      const std::uint64_t *cn0row = layer.cn0sum.row(e);
       for (int a = 0; a < kAzimuthColumns; ++a) {
-        const auto cell = static_cast<std::size_t>(cellindex(e, a));
-        const double inview = layer.inview[cell];
-        const double tracked = layer.tracked[cell];
+        const double inview = inviewrow[a];
+        const double tracked = trackedrow[a];
         if (inview < 1.0 || tracked > inview) continue;
         CellSignals &signals = row[static_cast<std::size_t>(a)];
         const double loss = std::max(0.0, profile.trackedshare - tracked / inview);
@@ -166,7 +168,7 @@ SignalVotes signalvotes(const SignalSurvey &settled) {
           signals.upperinview += inview;
         }
         if (tracked < kTrustedTracked || profile.cn0[e] <= 0.0) continue;
-        const double deficit = std::max(0.0, profile.cn0[e] - static_cast<double>(layer.cn0sum[cell]) / tracked);
+        const double deficit = std::max(0.0, profile.cn0[e] - static_cast<double>(cn0row[a]) / tracked);
         if (upper) {
           signals.deficitupper += tracked * deficit;
           signals.upperweight += tracked;
@@ -177,10 +179,11 @@ SignalVotes signalvotes(const SignalSurvey &settled) {
       }
     }
 
+    const std::uint32_t *inviewrow = settled.combined.inview.row(e), *trackedrow = settled.combined.tracked.row(e);
     for (int a = 0; a < kAzimuthColumns; ++a) {
       const auto at = static_cast<std::size_t>(cellindex(e, a));
-      const std::uint32_t inview = settled.combined.inview[at];
-      const std::uint32_t tracked = settled.combined.tracked[at];
+      const std::uint32_t inview = inviewrow[a];
+      const std::uint32_t tracked = trackedrow[a];
       if (inview < kTrustedInView || tracked > inview) continue;
       const CellSignals &signals = row[static_cast<std::size_t>(a)];
       hard.reports[at] = partial.reports[at] = inview;

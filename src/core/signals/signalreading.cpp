@@ -34,13 +34,13 @@ void addepoch(SignalLayer &combined, SignalLayer &slice, const std::vector<Epoch
     }
     if (report.elevation < 0 || !insidegrid(report.elevation, report.azimuth)) continue;
     const auto cell = static_cast<std::size_t>(cellindex(report.elevation, report.azimuth));
-    combined.inview[cell] += 1;
-    slice.inview[cell] += 1;
+    combined.inview.cell(cell) += 1;
+    slice.inview.cell(cell) += 1;
     if (!istracked) continue;
-    combined.tracked[cell] += 1;
-    slice.tracked[cell] += 1;
-    combined.cn0sum[cell] += report.cn0;
-    slice.cn0sum[cell] += report.cn0;
+    combined.tracked.cell(cell) += 1;
+    slice.tracked.cell(cell) += 1;
+    combined.cn0sum.cell(cell) += report.cn0;
+    slice.cn0sum.cell(cell) += report.cn0;
   }
   for (SignalLayer *layer : {&combined, &slice}) {
     layer->reports += reports.size();
@@ -268,10 +268,10 @@ void takeblocks(SignalSurvey &survey, IntakeHints &hints, const GsvBlocks &readi
       lowest = std::min<std::int32_t>(lowest, elevation);
       lowesttracked = tracked ? std::min<std::int32_t>(lowesttracked, elevation) : lowesttracked;
       const auto cell = static_cast<std::size_t>(cellindex(elevation, azimuth));
-      layer.inview[cell] += 1;
+      layer.inview.cell(cell) += 1;
       if (tracked) {
-        layer.tracked[cell] += 1;
-        layer.cn0sum[cell] += snr;
+        layer.tracked.cell(cell) += 1;
+        layer.cn0sum.cell(cell) += snr;
       }
     }
     noteepochreport(epoch.reports, hints.heldreport, keybase | number, system, talker, number, elevation, azimuth, snr);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/signals/layergrid.h"
 #include "core/sky/skystate.h"
 
 namespace zenitrax {
@@ -53,9 +54,9 @@ inline constexpr int kMaxSatelliteNumber = 1023;
 // One layer of reports, cell order of the sky grids (cellindex).
 struct SignalLayer {
   LayerKey key;
-  SkyGrid<std::uint32_t> inview{};  // reports in view, tracked or not
-  SkyGrid<std::uint32_t> tracked{}; // of those, reports with a C/N0
-  SkyGrid<std::uint64_t> cn0sum{};  // [dB-Hz] summed over the tracked reports
+  LayerGrid<std::uint32_t> inview;  // reports in view, tracked or not
+  LayerGrid<std::uint32_t> tracked; // of those, reports with a C/N0
+  LayerGrid<std::uint64_t> cn0sum;  // [dB-Hz] summed over the tracked reports
   std::uint64_t reports = 0;        // all reports of the layer, with or without a cell
   std::uint64_t trackedreports = 0;
   std::uint64_t cn0total = 0; // [dB-Hz] over all tracked reports

@@ -28,6 +28,12 @@ bool rowiszero(const SkyGrid<T> &grid, int elevation) {
   return std::memcmp(grid.data() + cellindex(elevation, 0), kZeros.data(), sizeof kZeros) == 0;
 }
 
+// The 360 cells of an elevation, azimuth 0 first.
+template <typename T>
+const T *gridrow(const SkyGrid<T> &grid, int elevation) {
+  return grid.data() + cellindex(elevation, 0);
+}
+
 struct SatEntry {
   std::int32_t prn = 0;
   std::int32_t elevation = 0; // [deg]

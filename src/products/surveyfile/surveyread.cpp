@@ -135,8 +135,8 @@ std::string readlayers(sqlite::Database &db, SignalSurvey &signals, std::map<Lay
   sqlite::Statement rows(db,
                          "SELECT id, day, system, talker, signal, epochs, reports, tracked_reports, cn0_total, "
                          "satellites FROM layers");
-  // What a row says of its layer; the grids (half a megabyte a layer) are
-  // made once, in place.
+  // What a row says of its layer; its grids are filled from the layer rows
+  // later.
   struct Loaded {
     std::int64_t id;
     LayerSlot slot;

@@ -133,12 +133,12 @@ TEST(SignalCompleteness, EachSystemByItsOwnReports) {
       const auto cell = static_cast<std::size_t>(cellindex(e, a));
       // GPS: L1 below 45 degrees, L5 above; Galileo: one cell.
       SignalLayer &gps = layerfor(*signals, {GnssSystem::gps, {}, static_cast<std::uint8_t>(e < 45 ? 1 : 8)});
-      gps.inview[cell] = 1;
+      gps.inview.cell(cell) = 1;
       gps.reports += 1;
-      signals->combined.inview[cell] = 1;
+      signals->combined.inview.cell(cell) = 1;
     }
   SignalLayer &galileo = layerfor(*signals, {GnssSystem::galileo, {}, 7});
-  galileo.inview[static_cast<std::size_t>(cellindex(60, 180))] = 1;
+  galileo.inview.cell(static_cast<std::size_t>(cellindex(60, 180))) = 1;
   galileo.reports = 1;
 
   const SurveyCompleteness completeness = signalcompleteness(*signals, 48.0);

@@ -11,11 +11,11 @@ namespace {
 TEST(LayerImages, CellsLandWhereTheCoveragePictureHasThem) {
   auto layer = std::make_unique<SignalLayer>();
   const auto cell = static_cast<std::size_t>(cellindex(10, 20));
-  layer->inview[cell] = 4;
-  layer->tracked[cell] = 2;
-  layer->cn0sum[cell] = 2 * 55; // the top of the scale
+  layer->inview.cell(cell) = 4;
+  layer->tracked.cell(cell) = 2;
+  layer->cn0sum.cell(cell) = 2 * 55; // the top of the scale
   const auto top = static_cast<std::size_t>(cellindex(90, 359));
-  layer->inview[top] = 3;
+  layer->inview.cell(top) = 3;
   const Palette palette = buildpalette();
 
   const BgrImage share = drawtrackedshare(*layer);

@@ -23,9 +23,9 @@ struct Site {
 };
 
 void add(SignalLayer &layer, std::size_t cell, std::uint32_t inview, std::uint32_t tracked, double cn0) {
-  layer.inview[cell] += inview;
-  layer.tracked[cell] += tracked;
-  layer.cn0sum[cell] += static_cast<std::uint64_t>(std::lround(cn0 * tracked));
+  layer.inview.cell(cell) += inview;
+  layer.tracked.cell(cell) += tracked;
+  layer.cn0sum.cell(cell) += static_cast<std::uint64_t>(std::lround(cn0 * tracked));
   layer.reports += inview;
   layer.trackedreports += tracked;
   layer.cn0total += static_cast<std::uint64_t>(std::lround(cn0 * tracked));
@@ -119,12 +119,12 @@ TEST(SignalHorizon, DamagedLayersGiveDefinedAnswers) {
   layer.trackedreports = 1u << 30;
   for (int cell = 0; cell < kCellCount; ++cell) {
     const auto at = static_cast<std::size_t>(cell);
-    layer.inview[at] = static_cast<std::uint32_t>(cell % 7 == 0 ? 0xFFFFFFFFu : cell % 13);
-    layer.tracked[at] = static_cast<std::uint32_t>(cell % 5 == 0 ? 0xFFFFFFFFu : cell % 11);
-    layer.cn0sum[at] = cell % 3 == 0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(cell) * 40;
-    signals->combined.inview[at] = layer.inview[at];
-    signals->combined.tracked[at] = layer.tracked[at];
-    signals->combined.cn0sum[at] = layer.cn0sum[at];
+    layer.inview.cell(at) = static_cast<std::uint32_t>(cell % 7 == 0 ? 0xFFFFFFFFu : cell % 13);
+    layer.tracked.cell(at) = static_cast<std::uint32_t>(cell % 5 == 0 ? 0xFFFFFFFFu : cell % 11);
+    layer.cn0sum.cell(at) = cell % 3 == 0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(cell) * 40;
+    signals->combined.inview.cell(at) = layer.inview[at];
+    signals->combined.tracked.cell(at) = layer.tracked[at];
+    signals->combined.cn0sum.cell(at) = layer.cn0sum[at];
   }
   const SiteHorizon horizon = estimatesignalhorizon(*signals);
   for (const HorizonPoint &point : horizon.points) {

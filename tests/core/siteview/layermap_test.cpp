@@ -9,9 +9,9 @@ namespace {
 
 void put(SignalLayer &layer, int e, int a, std::uint32_t inview, std::uint32_t tracked, std::uint64_t cn0sum) {
   const auto cell = static_cast<std::size_t>(cellindex(e, a));
-  layer.inview[cell] = inview;
-  layer.tracked[cell] = tracked;
-  layer.cn0sum[cell] = cn0sum;
+  layer.inview.cell(cell) = inview;
+  layer.tracked.cell(cell) = tracked;
+  layer.cn0sum.cell(cell) = cn0sum;
 }
 
 class LayerMapTest : public ::testing::Test {

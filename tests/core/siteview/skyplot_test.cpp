@@ -168,9 +168,9 @@ TEST(SkyPlot, ThePlotFitsItsWidgetAtAnySize) {
 
 TEST(MapView, HoverReadsTheCellUnderThePointerAtTheCornersAndInside) {
   auto survey = std::make_unique<SignalSurvey>();
-  survey->combined.inview[static_cast<std::size_t>(cellindex(90, 0))] = 7;
-  survey->combined.inview[static_cast<std::size_t>(cellindex(0, 359))] = 3;
-  survey->combined.inview[static_cast<std::size_t>(cellindex(45, 180))] = 1;
+  survey->combined.inview.cell(static_cast<std::size_t>(cellindex(90, 0))) = 7;
+  survey->combined.inview.cell(static_cast<std::size_t>(cellindex(0, 359))) = 3;
+  survey->combined.inview.cell(static_cast<std::size_t>(cellindex(45, 180))) = 1;
   const LayerMap map = drawlayermap(*survey, LayerKey{}, MapMeasure::coverage, nullptr);
   const double w = 700, h = 260;
   const SceneRect cells = maplayout(w, h).cells;

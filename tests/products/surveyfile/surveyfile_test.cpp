@@ -35,9 +35,9 @@ void fillsignals(SignalSurvey &survey, std::uint32_t seed) {
       const auto cell = static_cast<std::size_t>(random() % kCellCount);
       const std::uint32_t seen = 1 + random() % 50;
       const std::uint32_t tracked = random() % (seen + 1);
-      layer.inview[cell] += seen;
-      layer.tracked[cell] += tracked;
-      layer.cn0sum[cell] += std::uint64_t{tracked} * (20 + random() % 30) + (std::uint64_t{1} << 33);
+      layer.inview.cell(cell) += seen;
+      layer.tracked.cell(cell) += tracked;
+      layer.cn0sum.cell(cell) += std::uint64_t{tracked} * (20 + random() % 30) + (std::uint64_t{1} << 33);
       layer.reports += seen;
       layer.trackedreports += tracked;
       layer.cn0total += tracked * 40;
@@ -197,10 +197,10 @@ TEST(SurveyFile, RoundTripKeepsEverySurveyFieldAndWritesOnlyWhatChanged) {
   continued.sky->coveragearray[cellindex(30, 100)] += 1;
   continued.sky->SNRarray[cellindex(30, 100)] += 20;
   SignalLayer &gps = layerfor(*continued.signals, LayerKey{GnssSystem::gps, {}, 1});
-  gps.inview[cellindex(12, 5)] += 1;
+  gps.inview.cell(cellindex(12, 5)) += 1;
   gps.reports += 1;
   SignalLayer &glonass = layerfor(*continued.signals, LayerKey{GnssSystem::glonass, {}, 1});
-  glonass.inview[cellindex(80, 359)] = 1;
+  glonass.inview.cell(cellindex(80, 359)) = 1;
   glonass.reports = 1;
   continued.signals->position.bins.back().fixes += 1;
   ASSERT_TRUE(file.save(*continued.sky, *continued.signals).ok);
@@ -336,9 +336,9 @@ void crashstep(Survey &survey, int n) {
   survey.sky->coveragearray[cell(0)] += 1;
   survey.sky->SNRarray[cell(0)] += n;
   for (SignalLayer &layer : survey.signals->layers) {
-    for (int k = 0; k < 5; ++k) layer.inview[cell(k)] += 1;
+    for (int k = 0; k < 5; ++k) layer.inview.cell(cell(k)) += 1;
     if (n % 10 == 0)
-      for (auto &value : layer.cn0sum) value += 1;
+      for (std::size_t at = 0; at < kCellCount; ++at) layer.cn0sum.cell(at) += 1;
     layer.reports += 5;
   }
   survey.signals->epochs = static_cast<std::uint64_t>(n);

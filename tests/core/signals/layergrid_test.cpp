@@ -1,0 +1,56 @@
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "core/signals/layergrid.h"
+
+namespace zenitrax {
+namespace {
+
+std::size_t at(int elevation, int azimuth) { return static_cast<std::size_t>(cellindex(elevation, azimuth)); }
+
+TEST(LayerGrid, ReadsZerosUntilARowIsWrittenAndKeepsEveryRowItMade) {
+  LayerGrid<std::uint64_t> grid;
+  for (int e = 0; e < kElevationRows; ++e) EXPECT_TRUE(rowiszero(grid, e));
+  EXPECT_EQ(grid[at(90, 359)], 0U);
+
+  // Rows made out of order, and enough of them to move the cells more than
+  // once: every value stays where it was written.
+  for (int e = kElevationRows - 1; e >= 0; e -= 3) grid.cell(at(e, e * 3 % 360)) = 1000U + static_cast<unsigned>(e);
+  grid.cell(at(0, 0)) += 5;
+  for (int e = kElevationRows - 1; e >= 0; e -= 3) {
+    EXPECT_EQ(grid[at(e, e * 3 % 360)], 1000U + static_cast<unsigned>(e) + (e == 0 ? 5U : 0U)) << e;
+    EXPECT_EQ(grid.row(e)[e * 3 % 360], grid[at(e, e * 3 % 360)]);
+    EXPECT_FALSE(rowiszero(grid, e));
+  }
+  EXPECT_FALSE(grid.hasrow(1));
+  EXPECT_EQ(grid[at(1, 3)], 0U);
+  EXPECT_EQ(grid.row(1)[3], 0U);
+}
+
+TEST(LayerGrid, EqualWhenTheValuesAreWhateverRowsWereMade) {
+  LayerGrid<std::uint32_t> a, b;
+  a.cell(at(10, 5)) = 7;
+  a.cell(at(80, 300)) = 9;
+  b.cell(at(80, 300)) = 9; // the same values, rows made the other way round
+  b.cell(at(10, 5)) = 7;
+  EXPECT_EQ(a, b);
+
+  b.writablerow(45); // a row made but left at zero reads as none
+  EXPECT_TRUE(rowiszero(b, 45));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(b, a);
+
+  b.cell(at(45, 359)) = 1;
+  EXPECT_NE(a, b);
+  EXPECT_NE(b, a);
+
+  LayerGrid<std::uint32_t> copy = b;
+  EXPECT_EQ(copy, b);
+  copy.cell(at(10, 5)) += 1;
+  EXPECT_NE(copy, b);
+  EXPECT_EQ(b[at(10, 5)], 7U); // a copy has rows of its own
+}
+
+} // namespace
+} // namespace zenitrax
