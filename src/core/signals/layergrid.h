@@ -7,12 +7,15 @@
 // reads as zeros. Two grids are equal when their values are, whatever order
 // their rows were made in.
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "core/sky/grid.h"
 
@@ -20,8 +23,43 @@ namespace zenitrax {
 
 template <typename T>
 class LayerGrid {
+  static_assert(std::is_trivially_copyable_v<T>);
+
 public:
   LayerGrid() { slots_.fill(kNoRow); }
+  // A copy holds just the rows made; an assignment keeps the room it has.
+  LayerGrid(const LayerGrid &other) : slots_(other.slots_), rows_(other.rows_) {
+    if (rows_ == 0) return;
+    cells_ = std::make_unique_for_overwrite<T[]>(rows_ * std::size_t{kAzimuthColumns});
+    capacity_ = rows_;
+    std::memcpy(cells_.get(), other.cells_.get(), rows_ * sizeof(Row));
+  }
+  LayerGrid &operator=(const LayerGrid &other) {
+    if (this == &other) return *this;
+    if (capacity_ < other.rows_) {
+      cells_ = std::make_unique_for_overwrite<T[]>(other.rows_ * std::size_t{kAzimuthColumns});
+      capacity_ = other.rows_;
+    }
+    if (other.rows_ > 0) std::memcpy(cells_.get(), other.cells_.get(), other.rows_ * sizeof(Row));
+    slots_ = other.slots_;
+    rows_ = other.rows_;
+    return *this;
+  }
+  LayerGrid(LayerGrid &&other) noexcept
+      : slots_(other.slots_), rows_(std::exchange(other.rows_, 0)), capacity_(std::exchange(other.capacity_, 0)),
+        cells_(std::move(other.cells_)) {
+    other.slots_.fill(kNoRow);
+  }
+  LayerGrid &operator=(LayerGrid &&other) noexcept {
+    if (this == &other) return *this;
+    slots_ = other.slots_;
+    rows_ = std::exchange(other.rows_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    cells_ = std::move(other.cells_);
+    other.slots_.fill(kNoRow);
+    return *this;
+  }
+  ~LayerGrid() = default;
 
   // A cell's value (cellindex order); zero in a row never written.
   T operator[](std::size_t cell) const {
@@ -42,7 +80,7 @@ public:
   const T *row(int elevation) const {
     assert(elevation >= 0 && elevation < kElevationRows);
     const std::uint8_t slot = slots_[static_cast<std::size_t>(elevation)];
-    return slot == kNoRow ? kZeroRow.data() : cells_.data() + slot * std::size_t{kAzimuthColumns};
+    return slot == kNoRow ? kZeroRow.data() : cells_.get() + slot * std::size_t{kAzimuthColumns};
   }
   // The same to write, made if it was never written; valid until the next
   // row is made.
@@ -50,10 +88,11 @@ public:
     assert(elevation >= 0 && elevation < kElevationRows);
     std::uint8_t &slot = slots_[static_cast<std::size_t>(elevation)];
     if (slot == kNoRow) {
-      slot = static_cast<std::uint8_t>(cells_.size() / kAzimuthColumns);
-      cells_.resize(cells_.size() + kAzimuthColumns);
+      if (rows_ == capacity_) grow();
+      slot = rows_++;
+      std::memset(cells_.get() + slot * std::size_t{kAzimuthColumns}, 0, sizeof(Row));
     }
-    return cells_.data() + slot * std::size_t{kAzimuthColumns};
+    return cells_.get() + slot * std::size_t{kAzimuthColumns};
   }
 
   // Whether a row was ever written (it may still hold only zeros).
@@ -70,12 +109,27 @@ public:
   }
 
 private:
+  using Row = std::array<T, kAzimuthColumns>;
   static constexpr std::uint8_t kNoRow = 0xFF;
   static_assert(kElevationRows < kNoRow);
-  static constexpr std::array<T, kAzimuthColumns> kZeroRow{};
+  static constexpr Row kZeroRow{};
+  // Room for a few rows at first, then twice as many up to the whole grid:
+  // few moves for a real survey, which fills most rows, and little memory
+  // for the many layers of a short or partial one.
+  static constexpr std::uint8_t kFirstRows = 8;
+
+  void grow() {
+    const auto room = static_cast<std::uint8_t>(capacity_ == 0 ? kFirstRows : std::min(2 * capacity_, kElevationRows));
+    auto cells = std::make_unique_for_overwrite<T[]>(room * std::size_t{kAzimuthColumns});
+    if (rows_ > 0) std::memcpy(cells.get(), cells_.get(), rows_ * sizeof(Row));
+    cells_ = std::move(cells);
+    capacity_ = room;
+  }
 
   std::array<std::uint8_t, kElevationRows> slots_; // where each row lies in cells_, or kNoRow
-  std::vector<T> cells_;                           // the rows made, in the order they were made
+  std::uint8_t rows_ = 0;                          // rows made, in cells_ in the order they were made
+  std::uint8_t capacity_ = 0;                      // rows cells_ has room for
+  std::unique_ptr<T[]> cells_;
 };
 
 template <typename T>

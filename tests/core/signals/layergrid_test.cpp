@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,32 @@ TEST(LayerGrid, EqualWhenTheValuesAreWhateverRowsWereMade) {
   copy.cell(at(10, 5)) += 1;
   EXPECT_NE(copy, b);
   EXPECT_EQ(b[at(10, 5)], 7U); // a copy has rows of its own
+}
+
+TEST(LayerGrid, CopiesAndMovesCarryTheValuesAndLeaveTheSourceSound) {
+  LayerGrid<std::uint64_t> full, small;
+  for (int e = 0; e < kElevationRows; ++e) full.cell(at(e, 359 - e)) = static_cast<std::uint64_t>(e) << 40 | 1U;
+  small.cell(at(3, 3)) = 3;
+
+  // Into a grid with room for every row, and back into a small one.
+  LayerGrid<std::uint64_t> target = full;
+  target = small;
+  EXPECT_EQ(target, small);
+  EXPECT_EQ(target[at(90, 269)], 0U);
+  target = full;
+  EXPECT_EQ(target, full);
+  target = LayerGrid<std::uint64_t>();
+  EXPECT_EQ(target, LayerGrid<std::uint64_t>());
+
+  LayerGrid<std::uint64_t> moved = std::move(full);
+  EXPECT_EQ(moved[at(90, 269)], std::uint64_t{90} << 40 | 1U);
+  // What is left behind is an empty grid that takes writes again.
+  EXPECT_EQ(full, LayerGrid<std::uint64_t>()); // NOLINT(bugprone-use-after-move)
+  full.cell(at(7, 7)) = 7;                     // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(full[at(7, 7)], 7U);
+  small = std::move(moved);
+  EXPECT_EQ(small[at(0, 359)], 1U);
+  EXPECT_EQ(moved, LayerGrid<std::uint64_t>()); // NOLINT(bugprone-use-after-move)
 }
 
 } // namespace
