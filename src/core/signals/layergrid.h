@@ -7,7 +7,6 @@
 // reads as zeros. Two grids are equal when their values are, whatever order
 // their rows were made in.
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -24,6 +23,7 @@ namespace zenitrax {
 template <typename T>
 class LayerGrid {
   static_assert(std::is_trivially_copyable_v<T>);
+  using Slot = std::uint8_t;
 
 public:
   LayerGrid() { slots_.fill(kNoRow); }
@@ -64,8 +64,8 @@ public:
   // A cell's value (cellindex order); zero in a row never written.
   T operator[](std::size_t cell) const {
     assert(cell < static_cast<std::size_t>(kCellCount));
-    const std::uint8_t slot = slots_[cell / kAzimuthColumns];
-    return slot == kNoRow ? T{} : cells_[slot * std::size_t{kAzimuthColumns} + cell % kAzimuthColumns];
+    const Slot slot = slots_[cell / kAzimuthColumns];
+    return slot == kNoRow ? T{} : cells_[static_cast<std::size_t>(slot) * kAzimuthColumns + cell % kAzimuthColumns];
   }
 
   // A cell to write; its row is made (all zeros) if it was never written.
@@ -74,25 +74,26 @@ public:
     assert(cell < static_cast<std::size_t>(kCellCount));
     return writablerow(static_cast<int>(cell / kAzimuthColumns))[cell % kAzimuthColumns];
   }
+  T &cell(int elevation, int azimuth) {
+    assert(insidegrid(elevation, azimuth));
+    return writablerow(elevation)[azimuth];
+  }
 
   // The 360 cells of an elevation, azimuth 0 first: zeros for a row never
   // written.
   const T *row(int elevation) const {
     assert(elevation >= 0 && elevation < kElevationRows);
-    const std::uint8_t slot = slots_[static_cast<std::size_t>(elevation)];
-    return slot == kNoRow ? kZeroRow.data() : cells_.get() + slot * std::size_t{kAzimuthColumns};
+    const Slot slot = slots_[static_cast<std::size_t>(elevation)];
+    return slot == kNoRow ? kZeroRow.data() : cells_.get() + static_cast<std::size_t>(slot) * kAzimuthColumns;
   }
   // The same to write, made if it was never written; valid until the next
   // row is made.
   T *writablerow(int elevation) {
     assert(elevation >= 0 && elevation < kElevationRows);
-    std::uint8_t &slot = slots_[static_cast<std::size_t>(elevation)];
-    if (slot == kNoRow) {
-      if (rows_ == capacity_) grow();
-      slot = rows_++;
-      std::memset(cells_.get() + slot * std::size_t{kAzimuthColumns}, 0, sizeof(Row));
-    }
-    return cells_.get() + slot * std::size_t{kAzimuthColumns};
+    Slot slot = slots_[static_cast<std::size_t>(elevation)];
+    if (slot == kNoRow) [[unlikely]]
+      slot = makerow(elevation);
+    return cells_.get() + static_cast<std::size_t>(slot) * kAzimuthColumns;
   }
 
   // Whether a row was ever written (it may still hold only zeros).
@@ -110,25 +111,36 @@ public:
 
 private:
   using Row = std::array<T, kAzimuthColumns>;
-  static constexpr std::uint8_t kNoRow = 0xFF;
+  static constexpr Slot kNoRow = 0xFF;
   static_assert(kElevationRows < kNoRow);
   static constexpr Row kZeroRow{};
-  // Room for a few rows at first, then twice as many up to the whole grid:
-  // few moves for a real survey, which fills most rows, and little memory
-  // for the many layers of a short or partial one.
-  static constexpr std::uint8_t kFirstRows = 8;
+  // Room for a few rows at first, then for a third of the grid, then for all
+  // of it: a real survey fills most rows and moves its cells three times, a
+  // short or partial one keeps to a few kilobytes a layer. Rows are zeroed
+  // as they are made, so the pages of rows never made are never touched.
+  static constexpr Slot kFirstRows = 8, kMoreRows = 32;
+
+  [[gnu::noinline]] Slot makerow(int elevation) {
+    if (rows_ == capacity_) grow();
+    const Slot slot = rows_++;
+    std::memset(cells_.get() + static_cast<std::size_t>(slot) * kAzimuthColumns, 0, sizeof(Row));
+    slots_[static_cast<std::size_t>(elevation)] = slot;
+    return slot;
+  }
 
   void grow() {
-    const auto room = static_cast<std::uint8_t>(capacity_ == 0 ? kFirstRows : std::min(2 * capacity_, kElevationRows));
+    const auto room = static_cast<Slot>(capacity_ < kFirstRows  ? kFirstRows
+                                        : capacity_ < kMoreRows ? kMoreRows
+                                                                : kElevationRows);
     auto cells = std::make_unique_for_overwrite<T[]>(room * std::size_t{kAzimuthColumns});
     if (rows_ > 0) std::memcpy(cells.get(), cells_.get(), rows_ * sizeof(Row));
     cells_ = std::move(cells);
     capacity_ = room;
   }
 
-  std::array<std::uint8_t, kElevationRows> slots_; // where each row lies in cells_, or kNoRow
-  std::uint8_t rows_ = 0;                          // rows made, in cells_ in the order they were made
-  std::uint8_t capacity_ = 0;                      // rows cells_ has room for
+  std::array<Slot, kElevationRows> slots_; // where each row lies in cells_, or kNoRow
+  Slot rows_ = 0;                          // rows made, in cells_ in the order they were made
+  Slot capacity_ = 0;                      // rows cells_ has room for
   std::unique_ptr<T[]> cells_;
 };
 

@@ -33,14 +33,14 @@ void addepoch(SignalLayer &combined, SignalLayer &slice, const std::vector<Epoch
       slice.satellites[report.satellite / 64U] |= bit;
     }
     if (report.elevation < 0 || !insidegrid(report.elevation, report.azimuth)) continue;
-    const auto cell = static_cast<std::size_t>(cellindex(report.elevation, report.azimuth));
-    combined.inview.cell(cell) += 1;
-    slice.inview.cell(cell) += 1;
+    const int e = report.elevation, a = report.azimuth;
+    combined.inview.cell(e, a) += 1;
+    slice.inview.cell(e, a) += 1;
     if (!istracked) continue;
-    combined.tracked.cell(cell) += 1;
-    slice.tracked.cell(cell) += 1;
-    combined.cn0sum.cell(cell) += report.cn0;
-    slice.cn0sum.cell(cell) += report.cn0;
+    combined.tracked.cell(e, a) += 1;
+    slice.tracked.cell(e, a) += 1;
+    combined.cn0sum.cell(e, a) += report.cn0;
+    slice.cn0sum.cell(e, a) += report.cn0;
   }
   for (SignalLayer *layer : {&combined, &slice}) {
     layer->reports += reports.size();
@@ -267,11 +267,10 @@ void takeblocks(SignalSurvey &survey, IntakeHints &hints, const GsvBlocks &readi
       azimuth = static_cast<std::int16_t>(block.azimuth);
       lowest = std::min<std::int32_t>(lowest, elevation);
       lowesttracked = tracked ? std::min<std::int32_t>(lowesttracked, elevation) : lowesttracked;
-      const auto cell = static_cast<std::size_t>(cellindex(elevation, azimuth));
-      layer.inview.cell(cell) += 1;
+      layer.inview.cell(elevation, azimuth) += 1;
       if (tracked) {
-        layer.tracked.cell(cell) += 1;
-        layer.cn0sum.cell(cell) += snr;
+        layer.tracked.cell(elevation, azimuth) += 1;
+        layer.cn0sum.cell(elevation, azimuth) += snr;
       }
     }
     noteepochreport(epoch.reports, hints.heldreport, keybase | number, system, talker, number, elevation, azimuth, snr);
