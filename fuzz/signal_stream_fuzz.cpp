@@ -28,11 +28,12 @@ struct Outcome {
   std::unique_ptr<SignalSurvey> signals = std::make_unique<SignalSurvey>();
 };
 
-void reset(Outcome &outcome) {
-  static const auto freshsky = std::make_unique<SkyState>();
+// Each run frees what it made: libFuzzer runs an input a second time, and
+// then looks for leaks, whenever a run ends having made more blocks than it
+// freed. The surveys are therefore emptied at the end of a run; the sky,
+// which holds no blocks of its own, at the start.
+void emptysurvey(Outcome &outcome) {
   static const auto freshsignals = std::make_unique<SignalSurvey>();
-  *outcome.sky = *freshsky;
-  // The vectors of layers and days keep their memory through the assignment.
   *outcome.signals = *freshsignals;
 }
 
@@ -40,7 +41,8 @@ void reset(Outcome &outcome) {
 // seeded by the input, so that each input is also cut in its own way.
 template <typename Sink>
 void replay(Outcome &outcome, Sink &sink, std::string_view stream, std::size_t fixed, std::uint32_t seed) {
-  reset(outcome);
+  static const auto freshsky = std::make_unique<SkyState>();
+  *outcome.sky = *freshsky;
   SentenceStream framing(nullptr, sink);
   std::size_t at = 0;
   while (at < stream.size()) {
@@ -67,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   SurveySink wholesink(*whole.signals), bytessink(*bytes.signals);
   // The thread and its batches (three of a quarter megabyte) are kept from
   // run to run as well: it is drained and idle between runs, when its survey
-  // is reset. Its hints then name layers of the previous run's survey, which
+  // is emptied. Its hints then name layers of the previous run's survey, which
   // must change nothing (each is checked before use): that is tested too.
   static ThreadedSurveySink drawnsink(*drawn.signals);
   replay(whole, wholesink, stream, stream.size() + 1, 0);
@@ -81,5 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   closeepoch(*whole.signals);
   if (whole.signals->epoch.open || whole.signals->epochs != epochs)
     std::abort(); // closing the epoch under way lost it or left it open
+  for (Outcome *outcome : {&whole, &bytes, &drawn}) emptysurvey(*outcome);
   return 0;
 }
