@@ -222,8 +222,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   static const auto freshsignals = std::make_unique<SignalSurvey>();
   static const auto sky = std::make_unique<SkyState>();
   static const auto signals = std::make_unique<SignalSurvey>();
-  *sky = *freshsky;
-  *signals = *freshsignals;
   FuzzedDataProvider in(data, size);
   const double latitude = in.ConsumeFloatingPointInRange(-90.0, 90.0);
   buildsurvey(in, *sky, *signals);
@@ -264,5 +262,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
              timetext(signals->clock.last, signals->clock.dated));
   // The report took the survey's own latitude, if any; --latitude may give any.
   checkcompleteness(signalcompleteness(*signals, latitude));
+  // Emptied at the end, not at the start of the next run: libFuzzer runs an
+  // input a second time, and then looks for leaks, whenever a run ends
+  // having made more blocks than it freed.
+  *sky = *freshsky;
+  *signals = *freshsignals;
   return 0;
 }
