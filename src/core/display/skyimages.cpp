@@ -1,6 +1,7 @@
 #include "core/display/skyimages.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zenitrax {
@@ -60,6 +61,11 @@ void repaintskyimages(SkyState &sky, SkyImages &images) {
   // Neighbouring cells often hold the same count: its grey level is kept.
   std::int32_t lastcount = 0;
   std::uint8_t lastgrey = 0;
+  // Most cells of a survey hold a few reports with small sums, and a
+  // skyline grey depends on nothing else: each such pair is worked out once
+  // per repaint (0: not yet; else the grey + 1).
+  constexpr std::uint32_t kMemoCounts = 8, kMemoSums = 512;
+  std::array<std::uint16_t, kMemoCounts * kMemoSums> memo{};
   for (int e = 0; e < kElevationRows; ++e) {
     std::uint8_t *coverageline = images.coverage.scanline(imageline(e));
     std::uint8_t *skylineline = images.skyline.scanline(imageline(e));
@@ -82,7 +88,14 @@ void repaintskyimages(SkyState &sky, SkyImages &images) {
       double average = 0.0;
       if (n >= 1) {
         const std::int32_t s = sums[a];
-        v = skylinebyte(s, n, span);
+        const auto count = static_cast<std::uint32_t>(n - 1), sum = static_cast<std::uint32_t>(s);
+        if (count < kMemoCounts && sum < kMemoSums) {
+          std::uint16_t &grey = memo[count * kMemoSums + sum];
+          if (grey == 0) grey = static_cast<std::uint16_t>(skylinebyte(s, n, span) + 1);
+          v = static_cast<std::uint8_t>(grey - 1);
+        } else {
+          v = skylinebyte(s, n, span);
+        }
         if (n != lastcount) {
           lastcount = n;
           lastgrey = coveragebyte(n, scale);
