@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/completeness/constellation.h"
@@ -25,24 +26,24 @@ struct SurveyCompleteness {
   bool assumedgps = false;                 // no system was named, GPS was taken
 };
 
-// Which cells count as observed (1; 0 for the others), per system and by any
-// system; the grids' completeness and the signal-aware one differ only here.
+// Which cells count as observed (1; 0 for the others), per system and by
+// any system, a row at a time: each marks the observed cells of elevation
+// row e in `row` (kAzimuthColumns bytes, all 0 on entry), and leaves the row
+// as it is where the survey saw nothing. The grids' completeness and the
+// signal-aware one differ only here.
 struct ObservedCells {
-  std::array<const std::vector<std::uint8_t> *, kConstellationCount> bysystem{}; // nullptr: none
-  const std::vector<std::uint8_t> *byany = nullptr;
+  std::function<void(Constellation, int e, std::uint8_t *row)> bysystem; // empty: none
+  std::function<void(int e, std::uint8_t *row)> byany;                   // empty: none
 };
 
-// Sets to 1 the cells of `cells` (kCellCount of them) that hold at least one
-// report in `grid`; rows without any are passed over whole, as most rows of
-// a sparse survey are.
+// Sets to 1 the cells of row e that hold at least one report in `grid`; a
+// row without any is passed over whole, as most rows of a sparse survey are.
 template <typename Grid>
-void markreported(const Grid &grid, std::vector<std::uint8_t> &cells) {
-  for (int e = 0; e < kElevationRows; ++e) {
-    if (rowiszero(grid, e)) continue;
-    const auto *row = gridrow(grid, e);
-    for (int a = 0; a < kAzimuthColumns; ++a)
-      if (row[a] >= 1) cells[static_cast<std::size_t>(cellindex(e, a))] = 1;
-  }
+void markreported(const Grid &grid, int elevation, std::uint8_t *row) {
+  if (rowiszero(grid, elevation)) return;
+  const auto *cells = gridrow(grid, elevation);
+  for (int a = 0; a < kAzimuthColumns; ++a)
+    if (cells[a] >= 1) row[a] = 1;
 }
 
 // Weighs the observed cells against the sky that each system in used reaches

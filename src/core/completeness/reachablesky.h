@@ -22,6 +22,28 @@ bool reachable(double latitude, Constellation constellation, double elevation, d
 // is reachable.
 std::vector<std::uint8_t> reachablecells(double latitude, Constellation constellation);
 
+// The same a row at a time, for those who weigh a row and move on: the
+// site's and the shell's terms are worked out once, a row on each call.
+class ReachableRows {
+public:
+  ReachableRows(double latitude, Constellation constellation);
+  // Row `elevation` of reachablecells into cells (kAzimuthColumns bytes).
+  void fill(int elevation, std::uint8_t *cells) const;
+
+  // The site's and the shell's terms of the test.
+  struct Terms {
+    double px, pz;         // the site [km]
+    double sinlat, coslat; // of the site
+    double radius2;        // shell radius squared minus the Earth's [km^2]
+    double radius;         // [km]
+    double limit;          // sine of the inclination
+  };
+
+private:
+  Terms terms_;
+  std::array<double, kAzimuthColumns> cosines_; // of each azimuth
+};
+
 // The share of the sky's solid angle that one cell of elevation row e covers:
 // cells near the zenith are small, cells at the horizon large. All cells
 // together give 1.

@@ -1,5 +1,6 @@
 #include "core/completeness/signalcompleteness.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,24 +24,24 @@ std::optional<Constellation> globalconstellation(GnssSystem system) {
 }
 
 SurveyCompleteness signalcompleteness(const SignalSurvey &settled, double latitude) {
-  std::array<std::vector<std::uint8_t>, kConstellationCount> observed;
+  // Each global system's layers with reports: a cell is observed by the
+  // system where any of them reported it.
+  std::array<std::vector<const SignalLayer *>, kConstellationCount> layers;
   ConstellationSet used{};
   for (const SignalLayer &layer : settled.layers) {
     const auto constellation = globalconstellation(layer.key.system);
     if (!constellation || layer.reports == 0) continue;
     insert(used, *constellation);
-    std::vector<std::uint8_t> &cells = observed[static_cast<std::size_t>(*constellation)];
-    if (cells.empty()) cells.assign(kCellCount, 0);
-    markreported(layer.inview, cells);
+    layers[static_cast<std::size_t>(*constellation)].push_back(&layer);
   }
   const bool assumedgps = used == ConstellationSet{};
   if (assumedgps) insert(used, Constellation::gps);
-  std::vector<std::uint8_t> combined(kCellCount, 0);
-  markreported(settled.combined.inview, combined);
   ObservedCells cells;
-  for (std::size_t system = 0; system < observed.size(); ++system)
-    if (!observed[system].empty()) cells.bysystem[system] = &observed[system];
-  cells.byany = &combined;
+  cells.bysystem = [&layers](Constellation constellation, int e, std::uint8_t *row) {
+    for (const SignalLayer *layer : layers[static_cast<std::size_t>(constellation)])
+      markreported(layer->inview, e, row);
+  };
+  cells.byany = [&settled](int e, std::uint8_t *row) { markreported(settled.combined.inview, e, row); };
   SurveyCompleteness result = weighcompleteness(latitude, used, cells);
   result.assumedgps = assumedgps;
   return result;

@@ -1,6 +1,7 @@
 #include "core/display/skyimages.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zenitrax {
@@ -17,28 +18,54 @@ std::uint8_t tobyte(long double value) {
 // Label captions separate their lines with a carriage return alone.
 constexpr char kLineBreak = '\r';
 
-} // namespace
+// The SNR span of the bounds; only a damaged resume file gives one below 1,
+// which is taken as 1.
+long double snrspan(std::int32_t lowestSNR, std::int32_t highestSNR) {
+  return static_cast<long double>(std::max<std::int64_t>(std::int64_t{highestSNR} - lowestSNR + 1, 1));
+}
 
-std::uint8_t skylinevalue(std::int32_t sum, std::int32_t count, std::int32_t lowestSNR, std::int32_t highestSNR) {
-  // Only a damaged resume file gives a span below 1; it is taken as 1.
-  const std::int64_t span = std::max<std::int64_t>(std::int64_t{highestSNR} - lowestSNR + 1, 1);
+std::uint8_t skylinebyte(std::int32_t sum, std::int32_t count, long double span) {
   // Extended precision in exactly this order: the bytes depend on it (count 5,
   // sum 18, span 36 gives 25 here and 26 in double precision).
   long double v = static_cast<long double>(sum) / count;
-  v = v / static_cast<long double>(span);
+  v = v / span;
   v = v * 255;
   return tobyte(v);
 }
 
-std::uint8_t coveragevalue(std::int32_t count, std::int32_t maxcoverage) {
-  long double u = static_cast<long double>(count) / (static_cast<long double>(maxcoverage) + 1);
+// `scale` is maxcoverage + 1, in extended precision.
+std::uint8_t coveragebyte(std::int32_t count, long double scale) {
+  long double u = static_cast<long double>(count) / scale;
   u = u * 200;
   const long double rounded = std::rint(u) + 55;
   // A count above maxcoverage comes only from a damaged file.
   return static_cast<std::uint8_t>(std::clamp(rounded, 0.0L, 255.0L));
 }
 
+long double coveragescale(std::int32_t maxcoverage) { return static_cast<long double>(maxcoverage) + 1; }
+
+} // namespace
+
+std::uint8_t skylinevalue(std::int32_t sum, std::int32_t count, std::int32_t lowestSNR, std::int32_t highestSNR) {
+  return skylinebyte(sum, count, snrspan(lowestSNR, highestSNR));
+}
+
+std::uint8_t coveragevalue(std::int32_t count, std::int32_t maxcoverage) {
+  return coveragebyte(count, coveragescale(maxcoverage));
+}
+
 void repaintskyimages(SkyState &sky, SkyImages &images) {
+  // The same for every cell: worked out once.
+  const long double span = snrspan(sky.lowestSNR, sky.highestSNR);
+  const long double scale = coveragescale(sky.maxcoverage);
+  // Neighbouring cells often hold the same count: its grey level is kept.
+  std::int32_t lastcount = 0;
+  std::uint8_t lastgrey = 0;
+  // Most cells of a survey hold a few reports with small sums, and a
+  // skyline grey depends on nothing else: each such pair is worked out once
+  // per repaint (0: not yet; else the grey + 1).
+  constexpr std::uint32_t kMemoCounts = 8, kMemoSums = 512;
+  std::array<std::uint16_t, kMemoCounts * kMemoSums> memo{};
   for (int e = 0; e < kElevationRows; ++e) {
     std::uint8_t *coverageline = images.coverage.scanline(imageline(e));
     std::uint8_t *skylineline = images.skyline.scanline(imageline(e));
@@ -61,8 +88,19 @@ void repaintskyimages(SkyState &sky, SkyImages &images) {
       double average = 0.0;
       if (n >= 1) {
         const std::int32_t s = sums[a];
-        v = skylinevalue(s, n, sky.lowestSNR, sky.highestSNR);
-        u = coveragevalue(n, sky.maxcoverage);
+        const auto count = static_cast<std::uint32_t>(n - 1), sum = static_cast<std::uint32_t>(s);
+        if (count < kMemoCounts && sum < kMemoSums) {
+          std::uint16_t &grey = memo[count * kMemoSums + sum];
+          if (grey == 0) grey = static_cast<std::uint16_t>(skylinebyte(s, n, span) + 1);
+          v = static_cast<std::uint8_t>(grey - 1);
+        } else {
+          v = skylinebyte(s, n, span);
+        }
+        if (n != lastcount) {
+          lastcount = n;
+          lastgrey = coveragebyte(n, scale);
+        }
+        u = lastgrey;
         average = static_cast<double>(static_cast<long double>(s) / n);
       }
       averages[a] = average;

@@ -131,7 +131,7 @@ SurveyEvidence signalevidence(const SignalSurvey &settled) {
   // The hard votes alone: a cell behind foliage keeps its signals, weakened,
   // and so lies on the open side of the hard horizon.
   for (std::size_t cell = 0; cell < evidence.cells.size(); ++cell)
-    evidence.cells[cell] = cellstateofvote(votes.hard.vote[cell]);
+    evidence.cells[cell] = cellstateofvote(votes.hard.vote(cell));
   return evidence;
 }
 

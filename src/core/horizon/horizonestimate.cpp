@@ -96,17 +96,24 @@ std::array<double, kElevationRows> openskyprofile(const SkyState &sky) {
 // 1 for a firm "blocked" vote, 0 for a firm "open" one, between in the band.
 double blockedvote(double ratio) { return std::clamp((kOpenRatio - ratio) / (kOpenRatio - kBlockedRatio), 0.0, 1.0); }
 
+// Each trusted cell's vote, handed to `cast` with the cell: rows without
+// open sky to compare with, or without reports, have none.
+template <typename Cast>
+void castvotes(const SkyState &sky, const std::array<double, kElevationRows> &opensky, Cast cast) {
+  for (int e = 0; e < kElevationRows; ++e) {
+    if (!(opensky[e] > 0.0) || rowiszero(sky.coveragearray, e)) continue;
+    for (int a = 0; a < kAzimuthColumns; ++a)
+      if (const int cell = cellindex(e, a); trusted(sky, cell))
+        cast(static_cast<std::size_t>(cell), blockedvote(average(sky, cell) / opensky[e]));
+  }
+}
+
 } // namespace
 
 std::vector<double> blockedvotes(const SkyState &sky, const std::array<double, kElevationRows> &opensky) {
   // Without any open sky to compare with, no cell can vote.
   std::vector<double> blocked(kCellCount, -1.0);
-  for (int e = 0; e < kElevationRows; ++e) {
-    if (!(opensky[e] > 0.0) || rowiszero(sky.coveragearray, e)) continue;
-    for (int a = 0; a < kAzimuthColumns; ++a)
-      if (const int cell = cellindex(e, a); trusted(sky, cell))
-        blocked[static_cast<std::size_t>(cell)] = blockedvote(average(sky, cell) / opensky[e]);
-  }
+  castvotes(sky, opensky, [&blocked](std::size_t cell, double vote) { blocked[cell] = vote; });
   return blocked;
 }
 
@@ -115,14 +122,12 @@ std::vector<double> blockedvotes(const SkyState &sky) { return blockedvotes(sky,
 SiteHorizon estimatehorizon(const SkyState &sky) {
   SiteHorizon horizon;
   horizon.opensky = openskyprofile(sky);
-
-  // One vote per trusted cell, worked out once.
-  const std::vector<double> blocked = blockedvotes(sky, horizon.opensky);
-
-  CellVotes cells;
-  cells.vote = std::move(blocked);
-  std::copy(sky.coveragearray.begin(), sky.coveragearray.end(), cells.reports.begin());
-  horizon.points = fitsteps(cells, {}, receivermask(sky));
+  // One vote per trusted cell, worked out once. A cell without a vote adds
+  // nothing to a step, whatever its reports: only the voting cells carry them.
+  CellVotes votes;
+  castvotes(sky, horizon.opensky,
+            [&sky, &votes](std::size_t cell, double vote) { votes.set(cell, vote, sky.coveragearray[cell]); });
+  horizon.points = fitsteps(votes, {}, receivermask(sky));
   return horizon;
 }
 
@@ -135,9 +140,12 @@ int receivermask(int lowestreported) {
 }
 
 int receivermask(const SkyState &sky) {
-  for (int e = 0; e < kElevationRows; ++e)
+  for (int e = 0; e < kElevationRows; ++e) {
+    if (rowiszero(sky.coveragearray, e)) continue;
+    const std::int32_t *const counts = gridrow(sky.coveragearray, e);
     for (int a = 0; a < kAzimuthColumns; ++a)
-      if (sky.coveragearray[cellindex(e, a)] > 0) return receivermask(e);
+      if (counts[a] > 0) return receivermask(e);
+  }
   return 0;
 }
 

@@ -186,7 +186,6 @@ SignalVotes signalvotes(const SignalSurvey &settled) {
       const std::uint32_t tracked = trackedrow[a];
       if (inview < kTrustedInView || tracked > inview) continue;
       const CellSignals &signals = row[static_cast<std::size_t>(a)];
-      hard.reports[at] = partial.reports[at] = inview;
       double vote = ramp(kLostOpen - static_cast<double>(tracked) / inview, 0.0, kLostOpen - kLostHidden);
       if (signals.lowerweight >= kTrustedTracked) {
         // The least-hurt band: foliage leaves it, a wall's edge does not.
@@ -196,15 +195,15 @@ SignalVotes signalvotes(const SignalSurvey &settled) {
       } else if (signals.upperweight >= kTrustedTracked) {
         vote = std::max(vote, ramp(signals.deficitupper / signals.upperweight, kOneBandOpen, kOneBandHidden));
       }
-      hard.vote[at] = vote;
+      hard.set(at, vote, inview);
 
       const double weight = signals.upperweight + signals.lowerweight;
       const double deficit = weight > 0.0 ? (signals.deficitupper + signals.deficitlower) / weight : 0.0;
       const double loss = signals.upperinview > 0.0 ? signals.lossupper / signals.upperinview
                           : signals.allinview > 0.0 ? signals.lossall / signals.allinview
                                                     : 0.0;
-      partial.vote[at] =
-          std::max(ramp(deficit, kDeficitClear, kDeficitWeakened), ramp(loss, kLossClear, kLossWeakened));
+      partial.set(at, std::max(ramp(deficit, kDeficitClear, kDeficitWeakened), ramp(loss, kLossClear, kLossWeakened)),
+                  inview);
     }
   }
   return votes;

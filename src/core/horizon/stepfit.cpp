@@ -18,10 +18,41 @@ constexpr double kSideMargin = 2.0;            // each side's votes at least twi
 constexpr double kMaxDisagreement = 0.2;       // of all votes in the window, against the step
 constexpr int kWindows[] = {0, 1, 2, 3, 5, 8}; // half-widths tried [deg]
 
+// The sums of a window. The rows any cell of it voted in lie in
+// lowest..highest (none when highest < lowest), and only those rows' sums
+// are kept: every other row's are +0. The sums are made for each window of
+// each azimuth, so the rows no cell reaches are not even cleared.
 struct Votes {
-  std::array<double, kElevationRows> blocked{};
-  std::array<double, kElevationRows> open{};
+  std::array<double, kElevationRows> blocked; // rows lowest..highest
+  std::array<double, kElevationRows> open;    // rows lowest..highest
   std::int64_t reports = 0;
+  int lowest = kElevationRows;
+  int highest = -1;
+
+  // Takes rows low..high into the range, those new to it at +0.
+  void reach(int low, int high) {
+    assert(0 <= low && low <= high && high < kElevationRows);
+    if (highest < lowest) {
+      clear(low, high);
+      lowest = low;
+      highest = high;
+      return;
+    }
+    if (low < lowest) {
+      clear(low, lowest - 1);
+      lowest = low;
+    }
+    if (high > highest) {
+      clear(highest + 1, high);
+      highest = high;
+    }
+  }
+
+private:
+  void clear(int from, int to) {
+    std::fill(blocked.begin() + from, blocked.begin() + to + 1, 0.0);
+    std::fill(open.begin() + from, open.begin() + to + 1, 0.0);
+  }
 };
 
 // Each cell's vote weighed once, column by column (azimuth-major), for the
@@ -45,15 +76,15 @@ struct WeighedCells {
 };
 
 WeighedCells weigh(const CellVotes &cells) {
-  // Row by row through the grid's memory: an index checked per cell would
-  // cost more than the cell's own work in the checked builds.
-  assert(cells.vote.size() == static_cast<std::size_t>(kCellCount) &&
-         cells.reports.size() == static_cast<std::size_t>(kCellCount));
+  // Row by row through the rows' memory, the rows without votes passed over
+  // whole: an index checked per cell would cost more than the cell's own
+  // work in the checked builds.
   WeighedCells weighed;
   std::array<std::size_t, kAzimuthColumns> counts{};
   int lowest = kElevationRows, highest = -1;
   for (int e = 0; e < kElevationRows; ++e) {
-    const double *const vote = cells.vote.data() + cellindex(e, 0);
+    const double *const vote = cells.voterow(e);
+    if (vote == nullptr) continue;
     bool any = false;
     for (int a = 0; a < kAzimuthColumns; ++a)
       if (vote[a] >= 0.0) {
@@ -73,8 +104,9 @@ WeighedCells weigh(const CellVotes &cells) {
   weighed.cells.resize(weighed.first.back());
   // Rows upwards: each column's cells come out ordered by elevation.
   for (int e = lowest; e <= highest; ++e) {
-    const double *const vote = cells.vote.data() + cellindex(e, 0);
-    const std::int64_t *const reports = cells.reports.data() + cellindex(e, 0);
+    const double *const vote = cells.voterow(e);
+    if (vote == nullptr) continue;
+    const std::int64_t *const reports = cells.reportsrow(e);
     for (int a = 0; a < kAzimuthColumns; ++a) {
       if (!(vote[a] >= 0.0)) continue;
       const double weight = std::min(1.0, static_cast<double>(reports[a]) / kFullWeightReports);
@@ -102,6 +134,9 @@ Votes gathervotes(const WeighedCells &weighed, int a, int half, int floor) {
     const WeighedCell *cell = cells + weighed.first[column];
     const WeighedCell *const end = cells + weighed.first[column + 1];
     while (cell != end && cell->elevation < floor) ++cell;
+    if (cell == end) continue;
+    // A column's cells are ordered by elevation (weigh).
+    votes.reach(cell->elevation, (end - 1)->elevation);
     for (; cell != end; ++cell) {
       blockedsum[cell->elevation] += cell->blocked;
       opensum[cell->elevation] += cell->open;
@@ -146,12 +181,13 @@ HorizonConfidence confidenceof(std::int64_t reports, double disagreement, int ga
   return HorizonConfidence::low;
 }
 
-// Votes for (blocked, open) in rows from..to, inside the grid.
+// Votes for (blocked, open) in rows from..to, inside the grid (the rows
+// with votes: the others add +0).
 std::pair<double, double> tally(const Votes &votes, int from, int to) {
   double blocked = 0.0, open = 0.0;
   const double *const blockedrows = votes.blocked.data();
   const double *const openrows = votes.open.data();
-  for (int e = std::max(from, 0); e <= std::min(to, kElevationRows - 1); ++e) {
+  for (int e = std::max(from, votes.lowest); e <= std::min(to, votes.highest); ++e) {
     blocked += blockedrows[e];
     open += openrows[e];
   }
@@ -164,12 +200,18 @@ Step fitstep(const Votes &votes) {
   // each azimuth.
   const double *const blockedrows = votes.blocked.data();
   const double *const openrows = votes.open.data();
+  // Only the rows lowest..highest hold votes; the sums of the others are +0.
+  // Adding +0 to a sum (never -0: it starts at +0 and only non-negative votes
+  // come in) changes nothing, a row with no votes moves no cost, and none of
+  // them is blocked or open: every loop keeps to those rows, with the same
+  // results as over the whole column.
+  const int lowest = votes.lowest, highest = votes.highest;
   // cost(h) = open votes below h + blocked votes at or above h.
   double cost = 0.0;
-  for (int e = 0; e < kElevationRows; ++e) cost += blockedrows[e];
+  for (int e = lowest; e <= highest; ++e) cost += blockedrows[e];
   double best = cost;
   int besth = 0;
-  for (int h = 1; h <= kElevationRows; ++h) {
+  for (int h = lowest + 1; h <= highest + 1; ++h) {
     cost += openrows[h - 1] - blockedrows[h - 1];
     if (cost < best - 1e-9) {
       best = cost;
@@ -177,9 +219,9 @@ Step fitstep(const Votes &votes) {
     }
   }
   Step step;
-  for (int e = besth - 1; e >= 0 && step.highestblocked < 0; --e)
+  for (int e = std::min(besth - 1, highest); e >= lowest && step.highestblocked < 0; --e)
     if (blockedrows[e] > openrows[e]) step.highestblocked = e;
-  for (int e = besth; e < kElevationRows && step.lowestopen < 0; ++e)
+  for (int e = std::max(besth, lowest); e <= highest && step.lowestopen < 0; ++e)
     if (openrows[e] > blockedrows[e]) step.lowestopen = e;
   if (step.lowestopen < 0) return step;
   const auto [blockedabove, openabove] = tally(votes, step.lowestopen, step.lowestopen + kSideRows - 1);
@@ -188,7 +230,7 @@ Step fitstep(const Votes &votes) {
     const auto [blockedbelow, openbelow] = tally(votes, step.highestblocked - kSideRows + 1, step.highestblocked);
     clear = clear && blockedbelow >= kClearVotes && blockedbelow >= kSideMargin * openbelow;
   }
-  const auto [blocked, open] = tally(votes, 0, kElevationRows - 1);
+  const auto [blocked, open] = tally(votes, lowest, highest);
   step.disagreement = blocked + open > 0.0 ? best / (blocked + open) : 1.0;
   step.clear = clear && step.disagreement <= kMaxDisagreement;
   return step;

@@ -21,8 +21,13 @@ bool applylowestsnrentry(SkyState &sky, std::string_view text) {
 }
 
 std::int32_t largestcoverage(const SkyState &sky) {
+  // Rows without reports are passed over whole: they hold no count above 0.
   std::int32_t largest = 0;
-  for (const std::int32_t count : sky.coveragearray) largest = std::max(largest, count);
+  for (int e = 0; e < kElevationRows; ++e) {
+    if (rowiszero(sky.coveragearray, e)) continue;
+    const std::int32_t *const counts = gridrow(sky.coveragearray, e);
+    for (int a = 0; a < kAzimuthColumns; ++a) largest = std::max(largest, counts[a]);
+  }
   return largest;
 }
 

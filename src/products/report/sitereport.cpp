@@ -118,13 +118,18 @@ std::string positiontext(const SkyState &sky, const SiteReportInputs &inputs) {
 
 std::string surveytable(const SkyState &sky, const SiteReportInputs &inputs, const HorizonSummary &summary,
                         const std::optional<SurveyAssessment> &assessment) {
+  // Rows without reports are passed over whole: most rows of a short survey.
   std::int64_t reports = 0;
   int observed = 0;
-  for (const std::int32_t count : sky.coveragearray)
-    if (count > 0) {
-      reports += count;
-      ++observed;
-    }
+  for (int e = 0; e < kElevationRows; ++e) {
+    if (rowiszero(sky.coveragearray, e)) continue;
+    const std::int32_t *const counts = gridrow(sky.coveragearray, e);
+    for (int a = 0; a < kAzimuthColumns; ++a)
+      if (counts[a] > 0) {
+        reports += counts[a];
+        ++observed;
+      }
+  }
   std::string table = "<table>\n";
   if (!inputs.sitename.empty()) table += row("Site", htmltext(inputs.sitename));
   if (!inputs.operatorname.empty()) table += row("Operator", htmltext(inputs.operatorname));

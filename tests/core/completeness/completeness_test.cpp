@@ -65,6 +65,23 @@ TEST(ReachableSky, KnownCells) {
     EXPECT_EQ(reachable(c.latitude, c.constellation, c.elevation, c.azimuth), c.reachable) << c.name;
 }
 
+// The grid is made four directions at a time; each of its cells must give
+// the answer of the one-direction test bit for bit, the edges of the
+// reachable sky included (latitudes a whole degree apart, and odd ones).
+TEST(ReachableSky, EveryCellOfTheGridIsTheOneDirectionTest) {
+  for (const Constellation constellation : kAllConstellations)
+    for (const double latitude : {-90.0, -55.0, -33.9, 0.0, 12.345678, 48.0, 54.9, 64.8, 77.7, 90.0}) {
+      const auto cells = reachablecells(latitude, constellation);
+      ASSERT_EQ(cells.size(), static_cast<std::size_t>(kCellCount));
+      int mismatches = 0;
+      for (int e = 0; e < kElevationRows; ++e)
+        for (int a = 0; a < kAzimuthColumns; ++a)
+          if ((cells[static_cast<std::size_t>(cellindex(e, a))] == 1) != reachable(latitude, constellation, e, a))
+            ++mismatches;
+      EXPECT_EQ(mismatches, 0) << constellationname(constellation) << " latitude " << latitude;
+    }
+}
+
 TEST(ReachableSky, CellWeightsAreTheSolidAngleOfTheSky) {
   double total = 0.0;
   for (int e = 0; e < kElevationRows; ++e) total += cellweight(e) * kAzimuthColumns;

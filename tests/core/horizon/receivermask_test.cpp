@@ -1,6 +1,9 @@
 // The receiver's own elevation mask and the confidence of each azimuth.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -122,12 +125,48 @@ TEST(StepConfidence, FollowsTheEvidenceBehindTheStep) {
       if (e >= kStep && e < kStep + c.hole) continue;
       const auto cell = static_cast<std::size_t>(cellindex(e, kColumn));
       const bool below = c.bottom == 0 && e < kStep;
-      votes.vote[cell] = below ? 1.0 - c.noise : c.noise;
-      votes.reports[cell] = c.reports;
+      votes.set(cell, below ? 1.0 - c.noise : c.noise, c.reports);
     }
     const HorizonPoint point = fitsteps(votes, {}, c.bottom)[kColumn];
     EXPECT_EQ(point.status, c.status);
     EXPECT_EQ(point.confidence, c.confidence);
+  }
+}
+
+// Votes are kept by row, a row made on its first vote: whatever the order
+// rows are made in (more of them than fit in one block), each cell reads back
+// what it was given, every other cell of a made row has no vote and no
+// reports, and a row never given a vote reads as such.
+TEST(CellVotes, RowsMadeInAnyOrderReadBackTheirCells) {
+  CellVotes votes;
+  const int rows[] = {45, 0, 90, 7, 8, 9, 1, 2, 3, 4, 5, 6, 89, 30, 31, 46, 10};
+  for (const int e : rows) {
+    votes.set(static_cast<std::size_t>(cellindex(e, e % kAzimuthColumns)), e / 100.0, 1000 + e);
+    votes.set(static_cast<std::size_t>(cellindex(e, kAzimuthColumns - 1)), 1.0, e);
+  }
+  votes.set(static_cast<std::size_t>(cellindex(45, 45)), 0.25, 7); // given again
+  for (int e = 0; e < kElevationRows; ++e) {
+    const bool made = std::find(std::begin(rows), std::end(rows), e) != std::end(rows);
+    EXPECT_EQ(votes.voterow(e) != nullptr, made) << e;
+    EXPECT_EQ(votes.reportsrow(e) != nullptr, made) << e;
+    for (int a = 0; a < kAzimuthColumns; ++a) {
+      const auto cell = static_cast<std::size_t>(cellindex(e, a));
+      double vote = -1.0;
+      std::int64_t reports = 0;
+      if (made && a == kAzimuthColumns - 1) {
+        vote = 1.0;
+        reports = e;
+      } else if (made && a == e) {
+        vote = e == 45 ? 0.25 : e / 100.0;
+        reports = e == 45 ? 7 : 1000 + e;
+      }
+      ASSERT_EQ(votes.vote(cell), vote) << e << "/" << a;
+      ASSERT_EQ(votes.reports(cell), reports) << e << "/" << a;
+      if (made) {
+        EXPECT_EQ(votes.voterow(e)[a], vote);
+        EXPECT_EQ(votes.reportsrow(e)[a], reports);
+      }
+    }
   }
 }
 
