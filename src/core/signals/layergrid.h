@@ -59,7 +59,6 @@ public:
     other.slots_.fill(kNoRow);
     return *this;
   }
-  ~LayerGrid() = default;
 
   // A cell's value (cellindex order); zero in a row never written.
   T operator[](std::size_t cell) const {
@@ -94,6 +93,11 @@ public:
     if (slot == kNoRow) [[unlikely]]
       slot = makerow(elevation);
     return cells_.get() + static_cast<std::size_t>(slot) * kAzimuthColumns;
+  }
+
+  // Whether a row holds only zeros: what the products skip.
+  bool rowiszero(int elevation) const {
+    return !hasrow(elevation) || std::memcmp(row(elevation), kZeroRow.data(), sizeof(Row)) == 0;
   }
 
   // Whether a row was ever written (it may still hold only zeros).
@@ -149,11 +153,9 @@ const T *gridrow(const LayerGrid<T> &grid, int elevation) {
   return grid.row(elevation);
 }
 
-// Whether a row holds only zeros: what the products skip.
 template <typename T>
 bool rowiszero(const LayerGrid<T> &grid, int elevation) {
-  static constexpr std::array<T, kAzimuthColumns> kZeros{};
-  return !grid.hasrow(elevation) || std::memcmp(grid.row(elevation), kZeros.data(), sizeof kZeros) == 0;
+  return grid.rowiszero(elevation);
 }
 
 } // namespace zenitrax
