@@ -7,6 +7,7 @@
 // reads as zeros. Two grids are equal when their values are, whatever order
 // their rows were made in.
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -27,35 +28,29 @@ class LayerGrid {
 
 public:
   LayerGrid() { slots_.fill(kNoRow); }
-  // A copy holds just the rows made; an assignment keeps the room it has.
-  LayerGrid(const LayerGrid &other) : slots_(other.slots_), rows_(other.rows_) {
-    if (rows_ == 0) return;
-    cells_ = std::make_unique_for_overwrite<T[]>(rows_ * std::size_t{kAzimuthColumns});
-    capacity_ = rows_;
-    std::memcpy(cells_.get(), other.cells_.get(), rows_ * sizeof(Row));
-  }
+  // A copy holds just the rows made; an assignment keeps the blocks it has.
+  LayerGrid(const LayerGrid &other) : LayerGrid() { *this = other; }
   LayerGrid &operator=(const LayerGrid &other) {
     if (this == &other) return *this;
-    if (capacity_ < other.rows_) {
-      cells_ = std::make_unique_for_overwrite<T[]>(other.rows_ * std::size_t{kAzimuthColumns});
-      capacity_ = other.rows_;
+    for (Slot slot = 0; slot < other.rows_; slot += kBlockRows) {
+      std::unique_ptr<T[]> &block = blocks_[slot / kBlockRows];
+      if (!block) block = std::make_unique_for_overwrite<T[]>(kBlockCells);
+      const std::size_t rows = std::min<std::size_t>(kBlockRows, other.rows_ - slot);
+      std::memcpy(block.get(), other.blocks_[slot / kBlockRows].get(), rows * sizeof(Row));
     }
-    if (other.rows_ > 0) std::memcpy(cells_.get(), other.cells_.get(), other.rows_ * sizeof(Row));
     slots_ = other.slots_;
     rows_ = other.rows_;
     return *this;
   }
   LayerGrid(LayerGrid &&other) noexcept
-      : slots_(other.slots_), rows_(std::exchange(other.rows_, 0)), capacity_(std::exchange(other.capacity_, 0)),
-        cells_(std::move(other.cells_)) {
+      : slots_(other.slots_), rows_(std::exchange(other.rows_, 0)), blocks_(std::move(other.blocks_)) {
     other.slots_.fill(kNoRow);
   }
   LayerGrid &operator=(LayerGrid &&other) noexcept {
     if (this == &other) return *this;
     slots_ = other.slots_;
     rows_ = std::exchange(other.rows_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
-    cells_ = std::move(other.cells_);
+    blocks_ = std::move(other.blocks_);
     other.slots_.fill(kNoRow);
     return *this;
   }
@@ -64,11 +59,10 @@ public:
   T operator[](std::size_t cell) const {
     assert(cell < static_cast<std::size_t>(kCellCount));
     const Slot slot = slots_[cell / kAzimuthColumns];
-    return slot == kNoRow ? T{} : cells_[static_cast<std::size_t>(slot) * kAzimuthColumns + cell % kAzimuthColumns];
+    return slot == kNoRow ? T{} : rowat(slot)[cell % kAzimuthColumns];
   }
 
   // A cell to write; its row is made (all zeros) if it was never written.
-  // Valid until the next row is made.
   T &cell(std::size_t cell) {
     assert(cell < static_cast<std::size_t>(kCellCount));
     return writablerow(static_cast<int>(cell / kAzimuthColumns))[cell % kAzimuthColumns];
@@ -83,16 +77,16 @@ public:
   const T *row(int elevation) const {
     assert(elevation >= 0 && elevation < kElevationRows);
     const Slot slot = slots_[static_cast<std::size_t>(elevation)];
-    return slot == kNoRow ? kZeroRow.data() : cells_.get() + static_cast<std::size_t>(slot) * kAzimuthColumns;
+    return slot == kNoRow ? kZeroRow.data() : rowat(slot);
   }
-  // The same to write, made if it was never written; valid until the next
-  // row is made.
+  // The same to write, made if it was never written. A row stays where it
+  // was made for as long as the grid holds it.
   T *writablerow(int elevation) {
     assert(elevation >= 0 && elevation < kElevationRows);
     Slot slot = slots_[static_cast<std::size_t>(elevation)];
     if (slot == kNoRow) [[unlikely]]
       slot = makerow(elevation);
-    return cells_.get() + static_cast<std::size_t>(slot) * kAzimuthColumns;
+    return rowat(slot);
   }
 
   // Whether a row holds only zeros: what the products skip.
@@ -118,34 +112,34 @@ private:
   static constexpr Slot kNoRow = 0xFF;
   static_assert(kElevationRows < kNoRow);
   static constexpr Row kZeroRow{};
-  // Room for a few rows at first, then for a third of the grid, then for all
-  // of it: a real survey fills most rows and moves its cells three times, a
-  // short or partial one keeps to a few kilobytes a layer. Rows are zeroed
-  // as they are made, so the pages of rows never made are never touched.
-  static constexpr Slot kFirstRows = 8, kMoreRows = 32;
+  // Rows are kept in blocks of eight, in the order they were made: a real
+  // survey fills most rows and a short or partial one a few, and neither
+  // ever moves a cell. A block is a few ten kilobytes, so that a day's grids
+  // are no large allocations of their own, and its rows are zeroed as they
+  // are made, so that the pages of rows never made are never touched.
+  static constexpr Slot kBlockRows = 8;
+  static constexpr std::size_t kBlockCells = std::size_t{kBlockRows} * kAzimuthColumns;
+  static constexpr std::size_t kBlocks = (kElevationRows + kBlockRows - 1) / kBlockRows;
+
+  const T *rowat(Slot slot) const {
+    return blocks_[slot / kBlockRows].get() + static_cast<std::size_t>(slot % kBlockRows) * kAzimuthColumns;
+  }
+  T *rowat(Slot slot) {
+    return blocks_[slot / kBlockRows].get() + static_cast<std::size_t>(slot % kBlockRows) * kAzimuthColumns;
+  }
 
   [[gnu::noinline]] Slot makerow(int elevation) {
-    if (rows_ == capacity_) grow();
     const Slot slot = rows_++;
-    std::memset(cells_.get() + static_cast<std::size_t>(slot) * kAzimuthColumns, 0, sizeof(Row));
+    std::unique_ptr<T[]> &block = blocks_[slot / kBlockRows];
+    if (!block) block = std::make_unique_for_overwrite<T[]>(kBlockCells);
+    std::memset(rowat(slot), 0, sizeof(Row));
     slots_[static_cast<std::size_t>(elevation)] = slot;
     return slot;
   }
 
-  void grow() {
-    const auto room = static_cast<Slot>(capacity_ < kFirstRows  ? kFirstRows
-                                        : capacity_ < kMoreRows ? kMoreRows
-                                                                : kElevationRows);
-    auto cells = std::make_unique_for_overwrite<T[]>(room * std::size_t{kAzimuthColumns});
-    if (rows_ > 0) std::memcpy(cells.get(), cells_.get(), rows_ * sizeof(Row));
-    cells_ = std::move(cells);
-    capacity_ = room;
-  }
-
-  std::array<Slot, kElevationRows> slots_; // where each row lies in cells_, or kNoRow
-  Slot rows_ = 0;                          // rows made, in cells_ in the order they were made
-  Slot capacity_ = 0;                      // rows cells_ has room for
-  std::unique_ptr<T[]> cells_;
+  std::array<Slot, kElevationRows> slots_; // where each row lies in the blocks, or kNoRow
+  Slot rows_ = 0;                          // rows made, in the blocks in the order they were made
+  std::array<std::unique_ptr<T[]>, kBlocks> blocks_;
 };
 
 template <typename T>

@@ -15,8 +15,8 @@ TEST(LayerGrid, ReadsZerosUntilARowIsWrittenAndKeepsEveryRowItMade) {
   for (int e = 0; e < kElevationRows; ++e) EXPECT_TRUE(rowiszero(grid, e));
   EXPECT_EQ(grid[at(90, 359)], 0U);
 
-  // Rows made out of order, and enough of them to move the cells more than
-  // once: every value stays where it was written.
+  // Rows made out of order, enough of them to fill every block: every value
+  // stays where it was written.
   for (int e = kElevationRows - 1; e >= 0; e -= 3) grid.cell(at(e, e * 3 % 360)) = 1000U + static_cast<unsigned>(e);
   grid.cell(at(0, 0)) += 5;
   for (int e = kElevationRows - 1; e >= 0; e -= 3) {
@@ -27,6 +27,17 @@ TEST(LayerGrid, ReadsZerosUntilARowIsWrittenAndKeepsEveryRowItMade) {
   EXPECT_FALSE(grid.hasrow(1));
   EXPECT_EQ(grid[at(1, 3)], 0U);
   EXPECT_EQ(grid.row(1)[3], 0U);
+}
+
+TEST(LayerGrid, ARowStaysWhereItWasMadeWhileMoreRowsAreMade) {
+  LayerGrid<std::uint32_t> grid;
+  std::uint32_t *first = grid.writablerow(45);
+  for (int e = 0; e < kElevationRows; ++e) grid.cell(at(e, 1)) = static_cast<std::uint32_t>(e);
+  first[0] = 99; // written through the pointer taken before the other rows were made
+  EXPECT_EQ(grid.writablerow(45), first);
+  EXPECT_EQ(grid[at(45, 0)], 99U);
+  EXPECT_EQ(grid[at(45, 1)], 45U);
+  EXPECT_EQ(grid[at(90, 1)], 90U);
 }
 
 TEST(LayerGrid, EqualWhenTheValuesAreWhateverRowsWereMade) {
