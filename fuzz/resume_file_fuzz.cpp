@@ -87,10 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   static const auto sky = std::make_unique<SkyState>();
   static const auto images = std::make_unique<SkyImages>();
 
-  static std::vector<std::uint8_t> image;
+  static std::vector<std::uint8_t> image, saved;
   resumeimage(data, size, image);
   *sky = *fresh;
-  if (!applyresumeimage(*sky, image) || buildresumeimage(*sky) != image || sky->maxcoverage != largestcoverage(*sky))
+  if (!applyresumeimage(*sky, image)) std::abort();
+  buildresumeimage(*sky, saved);
+  if (saved != image || sky->maxcoverage != largestcoverage(*sky))
     std::abort(); // a resume file does not survive a load and save unchanged
 
   repaintskyimages(*sky, *images);
@@ -99,9 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // only inputs that end in one byte beyond their records ask for it.
   const bool complete = askscompletion(size);
   if (const auto skyline = complete ? completeskyline(*sky) : std::nullopt) {
-    BgrImage picture(kAzimuthColumns, kElevationRows);
+    // Kept from run to run too: each drawing writes every pixel.
+    static BgrImage picture(kAzimuthColumns, kElevationRows);
     drawinterpolated(picture, *skyline, &palette);
-    BgrImage round(kProjectionSize, kProjectionSize);
+    static BgrImage round(kProjectionSize, kProjectionSize);
     drawprojection(round, map, *skyline, nullptr);
   }
 

@@ -24,6 +24,12 @@ LoadResult unreadable(std::string message) { return {{false, std::move(message)}
 
 std::vector<std::uint8_t> buildresumeimage(const SkyState &sky) {
   std::vector<std::uint8_t> image;
+  buildresumeimage(sky, image);
+  return image;
+}
+
+void buildresumeimage(const SkyState &sky, std::vector<std::uint8_t> &image) {
+  image.clear();
   image.reserve(kResumeFileSize);
   std::uint8_t bounds[8];
   put32le(&bounds[0], static_cast<std::uint32_t>(sky.lowestSNR));
@@ -52,7 +58,6 @@ std::vector<std::uint8_t> buildresumeimage(const SkyState &sky) {
       put32le(snr + 4 * cell, static_cast<std::uint32_t>(sums[cell]));
     }
   }
-  return image;
 }
 
 bool applyresumeimage(SkyState &sky, const std::vector<std::uint8_t> &image) {

@@ -18,6 +18,10 @@ inline constexpr std::size_t kResumeCoverageOffset = 8;
 inline constexpr std::size_t kResumeSnrOffset = 8 + 4 * static_cast<std::size_t>(kCellCount);
 
 std::vector<std::uint8_t> buildresumeimage(const SkyState &sky);
+// The same into a buffer the caller keeps, for a caller that builds many: a
+// quarter megabyte made afresh each time costs more in page faults than the
+// copy itself.
+void buildresumeimage(const SkyState &sky, std::vector<std::uint8_t> &image);
 
 // Replaces bounds and grids from a 262,088-byte image and recomputes
 // maxcoverage. Returns false (and changes nothing) for any other size.
