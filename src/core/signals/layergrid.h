@@ -24,42 +24,35 @@ namespace zenitrax {
 template <typename T>
 class LayerGrid {
   static_assert(std::is_trivially_copyable_v<T>);
-  using Slot = std::uint8_t;
 
 public:
-  LayerGrid() { slots_.fill(kNoRow); }
+  LayerGrid() = default;
   // A copy holds just the rows made; an assignment keeps the blocks it has.
-  LayerGrid(const LayerGrid &other) : LayerGrid() { *this = other; }
+  LayerGrid(const LayerGrid &other) { *this = other; }
   LayerGrid &operator=(const LayerGrid &other) {
     if (this == &other) return *this;
-    for (Slot slot = 0; slot < other.rows_; slot += kBlockRows) {
-      std::unique_ptr<T[]> &block = blocks_[slot / kBlockRows];
-      if (!block) block = std::make_unique_for_overwrite<T[]>(kBlockCells);
-      const std::size_t rows = std::min<std::size_t>(kBlockRows, other.rows_ - slot);
-      std::memcpy(block.get(), other.blocks_[slot / kBlockRows].get(), rows * sizeof(Row));
-    }
-    slots_ = other.slots_;
-    rows_ = other.rows_;
+    rows_.fill(nullptr);
+    made_ = 0;
+    for (int e = 0; e < kElevationRows; ++e)
+      if (const T *const row = other.rows_[static_cast<std::size_t>(e)]) std::memcpy(newrow(e), row, sizeof(Row));
     return *this;
   }
   LayerGrid(LayerGrid &&other) noexcept
-      : slots_(other.slots_), rows_(std::exchange(other.rows_, 0)), blocks_(std::move(other.blocks_)) {
-    other.slots_.fill(kNoRow);
+      : rows_(std::exchange(other.rows_, {})), made_(std::exchange(other.made_, 0)), blocks_(std::move(other.blocks_)) {
   }
   LayerGrid &operator=(LayerGrid &&other) noexcept {
     if (this == &other) return *this;
-    slots_ = other.slots_;
-    rows_ = std::exchange(other.rows_, 0);
+    rows_ = std::exchange(other.rows_, {});
+    made_ = std::exchange(other.made_, 0);
     blocks_ = std::move(other.blocks_);
-    other.slots_.fill(kNoRow);
     return *this;
   }
 
   // A cell's value (cellindex order); zero in a row never written.
   T operator[](std::size_t cell) const {
     assert(cell < static_cast<std::size_t>(kCellCount));
-    const Slot slot = slots_[cell / kAzimuthColumns];
-    return slot == kNoRow ? T{} : rowat(slot)[cell % kAzimuthColumns];
+    const T *const row = rows_[cell / kAzimuthColumns];
+    return row == nullptr ? T{} : row[cell % kAzimuthColumns];
   }
 
   // A cell to write; its row is made (all zeros) if it was never written.
@@ -76,17 +69,17 @@ public:
   // written.
   const T *row(int elevation) const {
     assert(elevation >= 0 && elevation < kElevationRows);
-    const Slot slot = slots_[static_cast<std::size_t>(elevation)];
-    return slot == kNoRow ? kZeroRow.data() : rowat(slot);
+    const T *const row = rows_[static_cast<std::size_t>(elevation)];
+    return row == nullptr ? kZeroRow.data() : row;
   }
   // The same to write, made if it was never written. A row stays where it
   // was made for as long as the grid holds it.
   T *writablerow(int elevation) {
     assert(elevation >= 0 && elevation < kElevationRows);
-    Slot slot = slots_[static_cast<std::size_t>(elevation)];
-    if (slot == kNoRow) [[unlikely]]
-      slot = makerow(elevation);
-    return rowat(slot);
+    T *const row = rows_[static_cast<std::size_t>(elevation)];
+    if (row == nullptr) [[unlikely]]
+      return makerow(elevation);
+    return row;
   }
 
   // Whether a row holds only zeros: what the products skip.
@@ -97,7 +90,7 @@ public:
   // Whether a row was ever written (it may still hold only zeros).
   bool hasrow(int elevation) const {
     assert(elevation >= 0 && elevation < kElevationRows);
-    return slots_[static_cast<std::size_t>(elevation)] != kNoRow;
+    return rows_[static_cast<std::size_t>(elevation)] != nullptr;
   }
 
   friend bool operator==(const LayerGrid &a, const LayerGrid &b) {
@@ -109,36 +102,34 @@ public:
 
 private:
   using Row = std::array<T, kAzimuthColumns>;
-  static constexpr Slot kNoRow = 0xFF;
-  static_assert(kElevationRows < kNoRow);
   static constexpr Row kZeroRow{};
   // Rows are kept in blocks of eight, in the order they were made: a real
   // survey fills most rows and a short or partial one a few, and neither
   // ever moves a cell. A block is a few ten kilobytes, so that a day's grids
   // are no large allocations of their own, and its rows are zeroed as they
   // are made, so that the pages of rows never made are never touched.
-  static constexpr Slot kBlockRows = 8;
+  static constexpr int kBlockRows = 8;
   static constexpr std::size_t kBlockCells = std::size_t{kBlockRows} * kAzimuthColumns;
   static constexpr std::size_t kBlocks = (kElevationRows + kBlockRows - 1) / kBlockRows;
 
-  const T *rowat(Slot slot) const {
-    return blocks_[slot / kBlockRows].get() + static_cast<std::size_t>(slot % kBlockRows) * kAzimuthColumns;
-  }
-  T *rowat(Slot slot) {
-    return blocks_[slot / kBlockRows].get() + static_cast<std::size_t>(slot % kBlockRows) * kAzimuthColumns;
-  }
-
-  [[gnu::noinline]] Slot makerow(int elevation) {
-    const Slot slot = rows_++;
-    std::unique_ptr<T[]> &block = blocks_[slot / kBlockRows];
+  // The next row of the blocks, for this elevation; its cells are not set.
+  T *newrow(int elevation) {
+    const int made = made_++;
+    std::unique_ptr<T[]> &block = blocks_[static_cast<std::size_t>(made / kBlockRows)];
     if (!block) block = std::make_unique_for_overwrite<T[]>(kBlockCells);
-    std::memset(rowat(slot), 0, sizeof(Row));
-    slots_[static_cast<std::size_t>(elevation)] = slot;
-    return slot;
+    T *const row = block.get() + static_cast<std::size_t>(made % kBlockRows) * kAzimuthColumns;
+    rows_[static_cast<std::size_t>(elevation)] = row;
+    return row;
   }
 
-  std::array<Slot, kElevationRows> slots_; // where each row lies in the blocks, or kNoRow
-  Slot rows_ = 0;                          // rows made, in the blocks in the order they were made
+  [[gnu::noinline]] T *makerow(int elevation) {
+    T *const row = newrow(elevation);
+    std::memset(row, 0, sizeof(Row));
+    return row;
+  }
+
+  std::array<T *, kElevationRows> rows_{}; // each elevation's row in the blocks, or nullptr
+  int made_ = 0;                           // rows made, in the blocks in the order they were made
   std::array<std::unique_ptr<T[]>, kBlocks> blocks_;
 };
 
