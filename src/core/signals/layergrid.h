@@ -7,7 +7,6 @@
 // reads as zeros. Two grids are equal when their values are, whatever order
 // their rows were made in.
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
