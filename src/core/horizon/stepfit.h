@@ -6,10 +6,10 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "core/horizon/horizonestimate.h"
+#include "core/sky/rowstore.h"
 
 namespace zenitrax {
 
@@ -17,22 +17,19 @@ namespace zenitrax {
 // for "above it", between for a soft vote, negative for none; and the reports
 // behind it (its weight; the reports a point rests on). A short or partial
 // survey votes in a few rows only: a row is made on its first vote, so that
-// the rows without any cost neither memory nor a pass over them. Rows are
-// kept in blocks of a few, each well below what an allocator maps afresh.
+// the rows without any cost neither memory nor a pass over them.
 class CellVotes {
 public:
-  CellVotes() { slots_.fill(kNoRow); }
-
   // A cell's vote; -1 in a row without any.
   double vote(std::size_t cell) const {
     assert(cell < static_cast<std::size_t>(kCellCount));
-    const Row *row = rowof(static_cast<int>(cell / kAzimuthColumns));
+    const Row *row = rows_.find(static_cast<int>(cell / kAzimuthColumns));
     return row == nullptr ? -1.0 : row->vote[cell % kAzimuthColumns];
   }
   // The reports behind a cell's vote; 0 in a row without any.
   std::int64_t reports(std::size_t cell) const {
     assert(cell < static_cast<std::size_t>(kCellCount));
-    const Row *row = rowof(static_cast<int>(cell / kAzimuthColumns));
+    const Row *row = rows_.find(static_cast<int>(cell / kAzimuthColumns));
     return row == nullptr ? 0 : row->reports[cell % kAzimuthColumns];
   }
   // Gives a cell its vote and the reports behind it; its row is made (no
@@ -47,11 +44,11 @@ public:
   // The votes and reports of an elevation, azimuth 0 first; nullptr for a
   // row that was never given a vote (no cell of it votes).
   const double *voterow(int elevation) const {
-    const Row *row = rowof(elevation);
+    const Row *row = rows_.find(elevation);
     return row == nullptr ? nullptr : row->vote.data();
   }
   const std::int64_t *reportsrow(int elevation) const {
-    const Row *row = rowof(elevation);
+    const Row *row = rows_.find(elevation);
     return row == nullptr ? nullptr : row->reports.data();
   }
 
@@ -60,33 +57,18 @@ private:
     std::array<double, kAzimuthColumns> vote;
     std::array<std::int64_t, kAzimuthColumns> reports;
   };
-  static constexpr int kBlockRows = 8; // 46 KB a block
-  using Block = std::array<Row, kBlockRows>;
-  static constexpr std::uint8_t kNoRow = 0xFF;
-  static_assert(kElevationRows < kNoRow);
 
-  const Row *rowof(int elevation) const {
-    assert(elevation >= 0 && elevation < kElevationRows);
-    const std::uint8_t slot = slots_[static_cast<std::size_t>(elevation)];
-    return slot == kNoRow ? nullptr : &(*blocks_[slot / kBlockRows])[slot % kBlockRows];
-  }
   Row &writablerow(int elevation) {
-    assert(elevation >= 0 && elevation < kElevationRows);
-    std::uint8_t &slot = slots_[static_cast<std::size_t>(elevation)];
-    if (slot == kNoRow) {
-      slot = rows_++;
-      // Left uninitialised: each row is filled as it is made.
-      if (slot % kBlockRows == 0) blocks_.push_back(std::unique_ptr<Block>(new Block));
-      Row &row = (*blocks_[slot / kBlockRows])[slot % kBlockRows];
-      row.vote.fill(-1.0);
-      row.reports.fill(0);
+    Row *row = rows_.find(elevation);
+    if (row == nullptr) {
+      row = rows_.add(elevation);
+      row->vote.fill(-1.0);
+      row->reports.fill(0);
     }
-    return (*blocks_[slot / kBlockRows])[slot % kBlockRows];
+    return *row;
   }
 
-  std::array<std::uint8_t, kElevationRows> slots_; // where each row lies, or kNoRow
-  std::uint8_t rows_ = 0;                          // rows made
-  std::vector<std::unique_ptr<Block>> blocks_;     // rows in the order they were made
+  RowStore<Row> rows_;
 };
 
 // For each azimuth, the step in rows floor[a]..90 (votes below the floor are
