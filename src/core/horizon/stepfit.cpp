@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace zenitrax {
 namespace {

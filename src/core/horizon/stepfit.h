@@ -6,7 +6,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "core/horizon/horizonestimate.h"
 #include "core/sky/rowstore.h"
