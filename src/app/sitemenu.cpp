@@ -8,12 +8,9 @@
 #include <memory>
 
 #include "app/sitereportfile.h"
-#include "core/completeness/siteposition.h"
-#include "core/horizon/horizonestimate.h"
-#include "core/horizon/sitehorizon.h"
 #include "core/signals/signalreading.h"
-#include "core/signals/siteposition.h"
 #include "core/siteview/horizontarget.h"
+#include "core/survey/sitefacts.h"
 #include "products/surveyfile/surveyfile.h"
 
 namespace zenitrax::app {
@@ -27,13 +24,6 @@ QString dialogfilter(std::string_view filter) {
 
 const QString kSurveyFilter = "Survey files (*.zsv)";
 const QString kReportFilter = "Site reports (*.html)";
-
-// The site as the survey's own position gives it, as the command line takes
-// it: the median of its fixes, else the last GLL position.
-HorizonSite surveysite(const SkyState &sky, const SignalSurvey &survey) {
-  if (const auto position = siteposition(survey.position)) return {position->latitude, position->longitude};
-  return {latitudefromtext(sky.latitudetext), longitudefromtext(sky.longitudetext)};
-}
 
 } // namespace
 
@@ -97,17 +87,18 @@ void SiteMenu::savehorizon1Click() {
       horizontarget(SiteDialog1->selectedFiles().value(0).toStdString(), horizonformats()[filter].format);
   // The horizon every site product shows, from the survey as it stands.
   const auto settled = std::make_unique<SignalSurvey>(settledsurvey(signals_));
-  const HorizonSite site = surveysite(sky_, *settled);
+  const SurveyView survey{sky_, settled.get()};
+  const HorizonSite site = sitelocation(survey);
   if (const Result usable = checkhorizonsite(target.format, site); !usable.ok) {
     showerror(QString::fromStdString(usable.message));
     return;
   }
-  const SiteHorizon horizon = sitehorizon(sky_, settled.get());
-  if (!hasestimate(horizon)) {
-    showerror("No horizon can be estimated from the survey yet: nothing was written.");
+  const HorizonAnswer answer = sitehorizonanswer(survey);
+  if (!answer.refusal.empty()) {
+    showerror(QString::fromStdString("Horizon not written to \"" + target.path + "\": " + answer.refusal + "."));
     return;
   }
-  const Result written = writehorizon(horizon, target.path, target.format, site);
+  const Result written = writehorizon(answer.horizon, target.path, target.format, site);
   if (!written.ok) showerror(QString::fromStdString(written.message));
 }
 

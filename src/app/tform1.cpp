@@ -48,9 +48,8 @@ QString fromlatin1(const std::string &text) {
 } // namespace
 
 TForm1::TForm1(const WindowSettings &settings, QWidget *parent)
-    : QMainWindow(parent), settings_(settings), sky_(std::make_unique<SkyState>()),
-      signals_(std::make_unique<SignalSurvey>()), signalsink_(*signals_), stream_(&log_, signalsink_),
-      driver_(*sky_, stream_), porttable_(serial::PortTable::discover(settings.commap, settings.devroot)),
+    : QMainWindow(parent), settings_(settings), survey_(SignalIntake::direct, &log_), driver_(survey_),
+      porttable_(serial::PortTable::discover(settings.commap, settings.devroot)),
       receiver_(
           comm_, [this](int number) { return porttable_.path(number); }, connectionoptions()),
       images_(std::make_unique<SkyImages>()) {
@@ -262,20 +261,20 @@ void TForm1::createmenu() {
   about->setObjectName("About1");
   item(about, "About2", "About", &TForm1::About2Click)->setShortcut(QKeySequence("F1"));
   sitemenu = new SiteMenu(
-      this, *sky_, *signals_, tracker_, [this](const char *name) { return proposedfile(name); },
-      [this] { Edit1->setText(QString::number(sky_->lowestSNR)); });
+      this, survey_.sky(), survey_.signalsurvey(), tracker_, [this](const char *name) { return proposedfile(name); },
+      [this] { Edit1->setText(QString::number(survey_.sky().lowestSNR)); });
   sitemenu->addto(bar, about->menuAction());
 }
 
 void TForm1::Timer2Timer() {
-  const SkyViewContent content = skyviewcontent(*sky_);
+  const SkyViewContent content = skyviewcontent(survey_.sky());
   paintskyview(skyviewbitmap, content);
   setcaption(Label2, content.snrcaption);
   setcaption(Label3, content.prncaption);
   ImageSkyview->showimage(skyviewbitmap);
   ImageSkyview->repaint();
 
-  repaintskyimages(*sky_, *images_);
+  repaintskyimages(survey_.sky(), *images_);
   Imageskyline->repaint();
   Imagecoverage->repaint();
   setcaption(Label8, images_->positioncaption);
@@ -293,7 +292,7 @@ void TForm1::runinterpolation(bool askedbyuser) {
   interpolating_ = true;
   const bool processing = CheckBox3->isChecked();
   CheckBox3->setChecked(false);
-  const auto skyline = completeskyline(*sky_, [this](int pass) { ProgressBar1->setValue(pass); });
+  const auto skyline = completeskyline(survey_.sky(), [this](int pass) { ProgressBar1->setValue(pass); });
   if (!skyline) {
     CheckBox3->setChecked(processing);
     ProgressBar1->setValue(0);
@@ -320,14 +319,14 @@ void TForm1::CheckBox2Click(bool checked) {
   else Timer2->stop();
 }
 
-void TForm1::Edit1Change(const QString &text) { (void)applylowestsnrentry(*sky_, text.toStdString()); }
+void TForm1::Edit1Change(const QString &text) { (void)applylowestsnrentry(survey_.sky(), text.toStdString()); }
 
 void TForm1::ImagecoverageMouseMove(QPoint position) {
-  setcaption(Label4, coveragereadout(*sky_, position.x(), position.y()));
+  setcaption(Label4, coveragereadout(survey_.sky(), position.x(), position.y()));
 }
 
 void TForm1::ImageskylineMouseMove(QPoint position) {
-  setcaption(Label5, skylinereadout(*sky_, position.x(), position.y()));
+  setcaption(Label5, skylinereadout(survey_.sky(), position.x(), position.y()));
 }
 
 void TForm1::ImagesklinterpMouseMove(QPoint) {}
@@ -397,7 +396,7 @@ void TForm1::shownote(const std::string &text) {
 
 void TForm1::showstatus() {
   // Once a satellite outside the grid was seen, that stays what the note says.
-  setcaption(Label7, sky_->positionoutofrange ? std::string(kPositionOutOfRange) : note_);
+  setcaption(Label7, survey_.sky().positionoutofrange ? std::string(kPositionOutOfRange) : note_);
 }
 
 } // namespace zenitrax::app

@@ -17,10 +17,10 @@
 #include "core/nmea/framing.h"
 #include "core/nmea/nmealog.h"
 #include "core/nmea/polldriver.h"
-#include "core/signals/signalsinks.h"
 #include "core/signals/signalsurvey.h"
 #include "core/siteview/skytracker.h"
 #include "core/sky/skystate.h"
+#include "core/survey/survey.h"
 #include "serial/linespeed.h"
 #include "serial/porttable.h"
 #include "serial/receiverconnection.h"
@@ -70,20 +70,20 @@ public:
   void setaboutbox(TAboutBox *box) { AboutBox = box; }
 
   // Read-only views for the program's own checks and benchmarks.
-  const SkyState &sky() const { return *sky_; }
+  const SkyState &sky() const { return survey_.sky(); }
   const SkyImages &skyimages() const { return *images_; }
   const BgrImage &interpolatedimage() const { return interp_; }
   const BgrImage &projectionimage() const { return repro_; }
   const serial::SerialPort &port() const { return receiver_.serialport(); }
   const serial::ReceiverConnection &receiver() const { return receiver_; }
-  const SignalSurvey &signalsurvey() const { return *signals_; }
+  const SignalSurvey &signalsurvey() const { return survey_.signalsurvey(); }
   // Why the autosave file was refused at start ("" when it was not): the
   // window then runs without autosave.
   const std::string &autosaveproblem() const { return autosaveproblem_; }
   // 0, or 1 once a save or the log failed at close without a person to tell.
   int exitstatus() const { return exitstatus_; }
   // The survey itself, for benchmarks that need one without a receiver.
-  SkyState &surveyforbenchmarks() { return *sky_; }
+  SkyState &surveyforbenchmarks() { return survey_.sky(); }
   // The caption of a label as the program set it, lines split by a lone CR.
   static QString caption(const QLabel *label);
 
@@ -154,12 +154,9 @@ private:
   WindowSettings settings_;
 
   // The survey and what feeds it.
-  std::unique_ptr<SkyState> sky_;
-  std::unique_ptr<SignalSurvey> signals_; // every system and band, beside the grids
-  SurveySink signalsink_;                 // hands each sentence's reading to signals_
-  SkyTracker tracker_;                    // the satellites in view and their tracks
+  SkyTracker tracker_; // the satellites in view and their tracks
   FileLogSink log_;
-  SentenceStream stream_;
+  Survey survey_; // the grids and every system and band beside them, logged to log_
   PollDriver driver_;
   serial::TermiosComm comm_;
   serial::PortTable porttable_;

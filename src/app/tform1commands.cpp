@@ -94,7 +94,7 @@ void TForm1::saveforresume() {
   SaveDialog1->selectFile(proposedfile("save.skl"));
   if (SaveDialog1->exec() == QDialog::Accepted) {
     rememberfolder(chosenfile(SaveDialog1));
-    const Result saved = zenitrax::saveforresume(*sky_, chosenfile(SaveDialog1).toStdString());
+    const Result saved = zenitrax::saveforresume(survey_.sky(), chosenfile(SaveDialog1).toStdString());
     if (!saved.ok) showerror(QString::fromStdString(saved.message));
   }
   // On again whatever the source (a port, gpsd, TCP); with none, its ticks read nothing.
@@ -106,10 +106,10 @@ void TForm1::loadtoresume() {
   OpenDialog1->selectFile(proposedfile("save.skl"));
   if (OpenDialog1->exec() != QDialog::Accepted) return;
   rememberfolder(chosenfile(OpenDialog1));
-  const LoadResult loaded = zenitrax::loadtoresume(*sky_, chosenfile(OpenDialog1).toStdString());
+  const LoadResult loaded = zenitrax::loadtoresume(survey_.sky(), chosenfile(OpenDialog1).toStdString());
   switch (loaded.outcome) {
   case LoadOutcome::loaded:
-    Edit1->setText(QString::number(sky_->lowestSNR));
+    Edit1->setText(QString::number(survey_.sky().lowestSNR));
     sitemenu->refreshview();
     break;
   case LoadOutcome::wrongsize: // no resume file: nothing changes, nothing is said
@@ -138,7 +138,7 @@ void TForm1::saveinterpolated1Click() { exportimage(interp_, "interpolate.bmp");
 void TForm1::close1Click() { close(); }
 
 void TForm1::resetlog1Click() {
-  resetlog(*sky_);
+  resetlog(survey_.sky());
   sitemenu->refreshview();
 }
 
@@ -214,8 +214,8 @@ void TForm1::continueautosave(bool continued) {
   if (continuebox != nullptr) continuebox->hide();
   if (continued) {
     // As a load: what came since the start gives way to the survey continued.
-    autosave_->continueinto(*sky_, *signals_);
-    Edit1->setText(QString::number(sky_->lowestSNR));
+    autosave_->continueinto(survey_.sky(), survey_.signalsurvey());
+    Edit1->setText(QString::number(survey_.sky().lowestSNR));
     sitemenu->refreshview();
     return;
   }
@@ -245,7 +245,7 @@ bool TForm1::saveautosave() {
   // Unanswered by the first save, the offer takes its default: start empty.
   if (choicepending_) continueautosave(false);
   if (!autosave_) return false;
-  const Result saved = autosave_->save(*sky_, *signals_);
+  const Result saved = autosave_->save(survey_.sky(), survey_.signalsurvey());
   if (saved.ok) return true;
   lastautosaveerror_ = saved.message;
   std::fprintf(stderr, "zenitrax: %s\n", saved.message.c_str());

@@ -100,8 +100,8 @@ void TForm1::pollcom() {
   driver_.processing = CheckBox3->isChecked();
   const std::uint32_t count = driver_.pollcom(receiver_);
   setcaption(Label1, std::to_string(count));
-  if (sky_->positionoutofrange) showstatus();
-  observe(tracker_, *signals_);
+  if (survey_.sky().positionoutofrange) showstatus();
+  observe(tracker_, survey_.signalsurvey());
   takeevents();
   flushlog();
 }

@@ -14,12 +14,10 @@
 #include "cli/optiontable.h"
 #include "cli/surveyfiles.h"
 #include "core/horizon/horizoncompare.h"
-#include "core/nmea/framing.h"
 #include "core/signals/dayslice.h"
-#include "core/signals/signalreading.h"
-#include "core/signals/signalsinks.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/resumefile.h"
+#include "core/survey/survey.h"
 #include "products/png/picturefile.h"
 #include "products/report/comparereport.h"
 
@@ -39,8 +37,9 @@ bool startswith(const std::string &path, std::string_view magic) {
 // One side as it was read: the grids (not for one day of a survey file) and
 // the signal-aware survey, settled (not for a resume file).
 struct Side {
-  std::unique_ptr<SkyState> sky;
-  std::unique_ptr<SignalSurvey> settled;
+  Survey survey{SignalIntake::direct};
+  bool grids = false;
+  bool settled = false;
 };
 
 // A side's file, and the day after its last "@" when it names one: a path
@@ -70,7 +69,6 @@ bool loadside(const std::string &side, Side &loaded) {
     complain("cannot read \"" + name.path + "\": " + error.message());
     return false;
   }
-  auto signals = std::make_unique<SignalSurvey>();
   if (!name.date.empty()) {
     const auto day = parsedate(name.date);
     if (!day) {
@@ -81,39 +79,38 @@ bool loadside(const std::string &side, Side &loaded) {
       complain("\"" + side + "\": only a survey file keeps its days apart; \"" + name.path + "\" is none");
       return false;
     }
-    auto sky = std::make_unique<SkyState>();
-    if (!readsurveyfile(name.path, *sky, *signals)) return false;
-    auto slice = surveyofday(*signals, *day);
+    auto whole = std::make_unique<Survey>(SignalIntake::none);
+    if (!readsurveyfile(name.path, whole->sky(), whole->signalsurvey())) return false;
+    auto slice = surveyofday(whole->signalsurvey(), *day);
     if (!slice) {
-      const std::string days = daylist(*signals);
+      const std::string days = daylist(whole->signalsurvey());
       complain("\"" + name.path + "\" holds no survey of " + name.date +
                (days.empty() ? std::string(" (it holds no dated day at all)") : " (its days: " + days + ")"));
       return false;
     }
-    closeepoch(*slice);
-    loaded.settled = std::make_unique<SignalSurvey>(std::move(*slice));
+    loaded.survey.signalsurvey() = std::move(*slice);
+    loaded.survey.settle();
+    loaded.settled = true;
     return true;
   }
-  loaded.sky = std::make_unique<SkyState>();
-  if (size == kResumeFileSize) return ExitStatus().take(loadresumefile(*loaded.sky, name.path));
+  loaded.grids = true;
+  if (size == kResumeFileSize) return ExitStatus().take(loadresumefile(loaded.survey.sky(), name.path));
   if (issurveyfile(name.path)) {
-    if (!readsurveyfile(name.path, *loaded.sky, *signals)) return false;
+    if (!readsurveyfile(name.path, loaded.survey.sky(), loaded.survey.signalsurvey())) return false;
   } else {
     ChunkReader reader;
     if (!ExitStatus().take(reader.open({name.path}))) return false;
-    SurveySink sink(*signals);
-    SentenceStream stream(nullptr, sink);
     std::string_view tick;
-    while (reader.next(tick, kCompareChunk)) stream.tick(*loaded.sky, tick);
-    stream.finish(*loaded.sky);
+    while (reader.next(tick, kCompareChunk)) loaded.survey.nmeatext(tick);
+    loaded.survey.finish();
     if (!reader.error().empty()) {
       complain(reader.error());
       return false;
     }
   }
-  if (signals->gsvsentences > 0) {
-    closeepoch(*signals); // settled in place: this survey is read once
-    loaded.settled = std::move(signals);
+  if (loaded.survey.signalsurvey().gsvsentences > 0) {
+    loaded.survey.settle(); // in place: this survey is read once
+    loaded.settled = true;
   }
   return true;
 }
@@ -123,12 +120,12 @@ bool loadside(const std::string &side, Side &loaded) {
 // survey file against a resume file mixes the two.
 std::array<SurveyEvidence, 2> evidenceof(const std::array<Side, 2> &sides) {
   const bool signalaware = sides[0].settled && sides[1].settled;
-  const bool grids = sides[0].sky && sides[1].sky;
+  const bool grids = sides[0].grids && sides[1].grids;
   std::array<SurveyEvidence, 2> evidence;
   for (std::size_t i = 0; i < 2; ++i) {
     const Side &side = sides[i];
     const bool usesignals = signalaware || (!grids && side.settled);
-    evidence[i] = usesignals ? signalevidence(*side.settled) : gridevidence(*side.sky);
+    evidence[i] = usesignals ? signalevidence(side.survey.signalsurvey()) : gridevidence(side.survey.sky());
   }
   if (!signalaware && !grids)
     complain(

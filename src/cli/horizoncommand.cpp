@@ -1,4 +1,3 @@
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,8 +7,8 @@
 #include "cli/siteproducts.h"
 #include "cli/surveyfiles.h"
 #include "core/horizon/horizonformats.h"
-#include "core/signals/signalreading.h"
 #include "core/sky/resumefile.h"
+#include "core/survey/survey.h"
 
 namespace zenitrax::cli {
 
@@ -54,19 +53,18 @@ int horizoncommand(int argc, char **argv, int first) {
   inputs.add("--survey \"" + survey + "\"", survey);
   if (!status.take(checkhorizonoutput(inputs, "--out", out, *format))) return status.code();
 
-  auto sky = std::make_unique<SkyState>();
-  auto signals = std::make_unique<SignalSurvey>();
+  Survey whole(SignalIntake::none);
   if (survey.empty()) {
-    if (!status.take(loadresumefile(*sky, loadresume))) return status.code();
+    if (!status.take(loadresumefile(whole.sky(), loadresume))) return status.code();
   } else {
-    if (!status.told(readsurveyfile(survey, *sky, *signals))) return status.code();
+    if (!status.told(readsurveyfile(survey, whole.sky(), whole.signalsurvey()))) return status.code();
   }
   // A survey file holds the signal-aware survey: its horizon, as replay gives
-  // it (settled in place: see settledsurvey).
-  closeepoch(*signals);
-  const SiteSurvey site{*sky, survey.empty() ? nullptr : signals.get()};
+  // it (settled in place).
+  whole.settle();
+  const SurveyView site = whole.view(!survey.empty());
   if (!survey.empty()) {
-    if (!position.latitude) position = surveysite(site);
+    if (!position.latitude) position = sitelocation(site);
     if (const Result usable = checkhorizonsite(*format, position); !usable.ok) {
       complain(usable.message + ": the survey has no position; give --latitude and --longitude");
       return kExitUsage;

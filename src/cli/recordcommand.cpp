@@ -16,11 +16,9 @@
 #include "cli/siteproducts.h"
 #include "cli/surveyfiles.h"
 #include "core/completeness/completionforecast.h"
-#include "core/nmea/framing.h"
 #include "core/nmea/nmealog.h"
 #include "core/nmea/polldriver.h"
-#include "core/signals/signalsinks.h"
-#include "core/signals/signalsurvey.h"
+#include "core/survey/survey.h"
 #include "serial/porttable.h"
 #include "serial/receiverconnection.h"
 #include "serial/sourceaddress.h"
@@ -86,20 +84,21 @@ std::optional<RecordOptions> parse(int argc, char **argv, int first, int &status
   return options;
 }
 
-void printstatus(const PollDriver &driver, const SentenceStream &stream, const SkyState &sky, const FileLogSink &log,
+void printstatus(const PollDriver &driver, const Survey &survey, const FileLogSink &log,
                  const std::string &completeness) {
+  const SkyState &sky = survey.sky();
   std::fprintf(stderr, "\r%llu characters, %llu sentences, %d in view  %s %s  %s%s\x1b[K",
                static_cast<unsigned long long>(driver.totalcharacters()),
-               static_cast<unsigned long long>(stream.counters().sentences), sky.satsinview,
+               static_cast<unsigned long long>(survey.counters().sentences), sky.satsinview,
                latin1toutf8(sky.latitudetext).c_str(), latin1toutf8(sky.longitudetext).c_str(), completeness.c_str(),
                log.error().empty() ? "" : "  LOG STOPPED (write error)");
 }
 
 // "recorded 48213 characters, 512 sentences (1 with a bad checksum) from
 // COM 1 (/dev/ttyUSB0) in 60 s; survey saved to "site.skl"; log "log.txt"".
-std::string totals(const PollDriver &driver, const SentenceStream &stream, const std::string &source, double seconds,
+std::string totals(const PollDriver &driver, const Survey &survey, const std::string &source, double seconds,
                    const RecordOptions &options, bool logfailed) {
-  const StreamCounters &counters = stream.counters();
+  const StreamCounters &counters = survey.counters();
   std::string text = "recorded " + std::to_string(driver.totalcharacters()) + " characters, " +
                      std::to_string(counters.sentences) + " sentences (" + std::to_string(counters.checksum_failures) +
                      " with a bad checksum) from " + source + " in " + std::to_string(std::llround(seconds)) + " s; ";
@@ -109,103 +108,118 @@ std::string totals(const PollDriver &driver, const SentenceStream &stream, const
   return text;
 }
 
-} // namespace
-
-int recordcommand(int argc, char **argv, int first) {
-  int ended = kExitOk;
-  const auto options = parse(argc, argv, first, ended);
-  if (!options) return ended;
-
-  const serial::PortTable table = serial::PortTable::discover(options->mapped);
-  const int portnumber = options->port.empty() ? options->com : 1;
-  const std::string device = options->port.empty() ? table.path(portnumber) : options->port;
-  if (serial::isnetworkaddress(device)) {
-    if (const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(device); !address.ok) {
-      complain(address.message);
-      return kExitUsage;
-    }
+// The device or network address behind the port the options name; a
+// network address that does not parse is a usage error (false after
+// complaining).
+bool resolvedevice(const RecordOptions &options, int &portnumber, std::string &device) {
+  const serial::PortTable table = serial::PortTable::discover(options.mapped);
+  portnumber = options.port.empty() ? options.com : 1;
+  device = options.port.empty() ? table.path(portnumber) : options.port;
+  if (!serial::isnetworkaddress(device)) return true;
+  if (const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(device); !address.ok) {
+    complain(address.message);
+    return false;
   }
+  return true;
+}
 
-  // Every check comes before any output is opened: a refused run leaves the
-  // files of another run (or of yesterday) as they are.
-  ExitStatus status;
+// Every check comes before any output is opened: a refused run leaves the
+// files of another run (or of yesterday) as they are.
+Result checkoutputs(const RecordOptions &options, const std::string &device) {
   InputFiles inputs;
   inputs.add("the port \"" + device + "\"", device);
-  if (!status.take(checkoutput(inputs, "--survey", options->survey, OutputKind::replaced))) return status.code();
-  inputs.add("--survey \"" + options->survey + "\"", options->survey);
-  if (!status.take(checkoutput(inputs, "--save-resume", options->saveresume, OutputKind::replaced)))
-    return status.code();
-  inputs.add("--load-resume \"" + options->loadresume + "\"", options->loadresume);
-  if (!status.take(checkoutput(inputs, "--log", options->log, OutputKind::written))) return status.code();
+  if (Result usable = checkoutput(inputs, "--survey", options.survey, OutputKind::replaced); !usable.ok) return usable;
+  inputs.add("--survey \"" + options.survey + "\"", options.survey);
+  if (Result usable = checkoutput(inputs, "--save-resume", options.saveresume, OutputKind::replaced); !usable.ok)
+    return usable;
+  inputs.add("--load-resume \"" + options.loadresume + "\"", options.loadresume);
+  return checkoutput(inputs, "--log", options.log, OutputKind::written);
+}
 
-  auto sky = std::make_unique<SkyState>();
-  auto signals = std::make_unique<SignalSurvey>();
-  SurveyFile surveyfile;
-  if (!status.take(loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
-    return status.code();
-  if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals))) return status.code();
+// One recording from open to close: the survey and its files, what happens
+// after each poll tick (news of the receiver, the log's flush, the autosave,
+// the status line) and the end.
+class Recording {
+public:
+  Recording(const RecordOptions &options, serial::ReceiverConnection &receiver, ExitStatus &status)
+      : options_(options), receiver_(receiver), status_(status), terminal_(::isatty(STDERR_FILENO) == 1) {}
 
-  serial::TermiosComm comm;
-  serial::ReceiverConnection::Options connecting;
-  connecting.numbered = options->port.empty();
-  serial::ReceiverConnection receiver(
-      comm, [&device](int) { return device; }, connecting);
-  receiver.setspeed(options->speed);
-  if (!status.take(receiver.open(portnumber))) return status.code();
-  FileLogSink log;
-  if (!status.take(createlog(log, options->log))) {
-    receiver.close();
-    return status.code();
+  // Loads what the run continues; false when it cannot start.
+  bool load() {
+    if (!status_.take(
+            loadsurvey(survey_.sky(), options_.loadresume, savesback(options_.loadresume, options_.saveresume))))
+      return false;
+    return status_.told(opensurveyfile(surveyfile_, options_.survey, survey_.sky(), survey_.signalsurvey()));
   }
 
-  catchstopsignals();
-  const auto start = Clock::now();
-  // The signal-aware survey beside the grids tells the status line the
-  // completeness of every satellite system that arrives.
-  SurveySink signalsink(*signals);
-  SentenceStream stream(log.isopen() ? &log : nullptr, signalsink);
-  PollDriver driver(*sky, stream);
-  CompletionForecast forecast;
-  auto completeness = [&]() {
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return completenessstatus(*signals, sitelatitude(SiteSurvey{*sky, signals.get()}, options->latitude), forecast,
-                              seconds);
-  };
-  const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  auto lastsave = start;
-  auto laststatus = start;
-  auto lastflush = start;
-  bool logfailed = false;
+  bool openlog() {
+    if (!status_.take(createlog(log_, options_.log))) return false;
+    if (log_.isopen()) survey_.setlog(&log_);
+    return true;
+  }
+
+  void run() {
+    start_ = lastsave_ = laststatus_ = lastflush_ = Clock::now();
+    runpolling(
+        driver_, receiver_, [this] { return keepgoing(); }, [this] { aftertick(); });
+  }
+
+  void end() {
+    // What is left of the stream counts as a last sentence, as at the end of a replay.
+    survey_.finish();
+    if (terminal_) {
+      printstatus(driver_, survey_, log_, completeness());
+      std::fputc('\n', stderr);
+    }
+    if (receiver_.sentences() == 0) status_.fail(receiver_.silencemessage());
+    receiver_.close();
+    flushlog();
+    if (const Result closed = log_.close(); !logfailed_) status_.take(closed);
+    save();
+    // Off a terminal nobody saw the status line: the totals, and where they went.
+    if (!terminal_) complain(totals(driver_, survey_, receiver_.name(), elapsed(), options_, logfailed_));
+  }
+
+private:
+  double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+  // The status line's completeness of every satellite system that arrived.
+  std::string completeness() {
+    return completenessstatus(survey_.signalsurvey(), sitelatitude(survey_.view(true), options_.latitude), forecast_,
+                              elapsed());
+  }
+
   // A message goes on a line of its own, not into the status line.
-  auto tell = [&](const std::string &message) {
-    if (terminal) std::fputc('\n', stderr);
+  void tell(const std::string &message) {
+    if (terminal_) std::fputc('\n', stderr);
     complain(message);
-  };
-  auto failed = [&](const std::string &message) {
-    if (terminal) std::fputc('\n', stderr);
-    status.fail(message);
-  };
+  }
+  void failed(const std::string &message) {
+    if (terminal_) std::fputc('\n', stderr);
+    status_.fail(message);
+  }
 
   // The log reaches the disk every second, so a power cut or a kill loses
   // about a second of it; a failure is told at once and the survey goes on.
-  auto flushlog = [&]() {
-    if (!log.isopen() || logfailed || log.flush(true)) return;
-    logfailed = true;
-    failed(log.error() + "; the log stops here, the survey goes on");
-  };
-  auto save = [&]() {
+  void flushlog() {
+    if (!log_.isopen() || logfailed_ || log_.flush(true)) return;
+    logfailed_ = true;
+    failed(log_.error() + "; the log stops here, the survey goes on");
+  }
+
+  void save() {
     flushlog();
-    status.take(savesurvey(*sky, options->saveresume));
-    status.told(savesurveyfile(surveyfile, *sky, *signals));
-  };
-  auto keepgoing = [&]() {
+    status_.take(savesurvey(survey_.sky(), options_.saveresume));
+    status_.told(savesurveyfile(surveyfile_, survey_.sky(), survey_.signalsurvey()));
+  }
+
+  bool keepgoing() const {
     if (stoprequested()) return false;
-    if (!options->duration) return true;
-    return std::chrono::duration<double>(Clock::now() - start).count() < *options->duration;
-  };
-  auto aftertick = [&]() {
-    const auto now = Clock::now();
-    for (const serial::ConnectionEvent &event : receiver.takeevents()) {
+    return !options_.duration || elapsed() < *options_.duration;
+  }
+
+  void tellevents() {
+    for (const serial::ConnectionEvent &event : receiver_.takeevents()) {
       if (event.kind != serial::ConnectionEvent::Kind::lost) {
         tell(event.text);
         continue;
@@ -213,42 +227,71 @@ int recordcommand(int argc, char **argv, int first) {
       tell(event.text + "; the survey so far is kept; trying to reopen it");
       // The stream ended here: the sentence still waiting for the next "$"
       // counts now, and what the reopened source sends starts afresh.
-      stream.finish(*sky);
+      survey_.endofinput();
       save();
     }
-    if (now - lastflush >= std::chrono::seconds(1)) {
-      lastflush = now;
+  }
+
+  void aftertick() {
+    tellevents();
+    const auto now = Clock::now();
+    if (now - lastflush_ >= std::chrono::seconds(1)) {
+      lastflush_ = now;
       flushlog();
     }
-    if (now - lastsave >= std::chrono::seconds(options->autosave)) {
-      lastsave = now;
+    if (now - lastsave_ >= std::chrono::seconds(options_.autosave)) {
+      lastsave_ = now;
       save();
     }
-    if (terminal && now - laststatus >= std::chrono::seconds(2)) {
-      laststatus = now;
-      printstatus(driver, stream, *sky, log, completeness());
+    if (terminal_ && now - laststatus_ >= std::chrono::seconds(2)) {
+      laststatus_ = now;
+      printstatus(driver_, survey_, log_, completeness());
     }
-  };
-  runpolling(driver, receiver, keepgoing, aftertick);
+  }
 
-  // What is left of the stream counts as a last sentence, as at the end of a replay.
-  stream.finish(*sky);
-  if (terminal) {
-    printstatus(driver, stream, *sky, log, completeness());
-    std::fputc('\n', stderr);
+  const RecordOptions &options_;
+  serial::ReceiverConnection &receiver_;
+  ExitStatus &status_;
+  const bool terminal_;
+  // The signal-aware survey beside the grids tells the status line the
+  // completeness of every satellite system that arrives.
+  Survey survey_{SignalIntake::direct};
+  SurveyFile surveyfile_;
+  FileLogSink log_;
+  PollDriver driver_{survey_};
+  CompletionForecast forecast_;
+  Clock::time_point start_, lastsave_, laststatus_, lastflush_;
+  bool logfailed_ = false;
+};
+
+} // namespace
+
+int recordcommand(int argc, char **argv, int first) {
+  int ended = kExitOk;
+  const auto options = parse(argc, argv, first, ended);
+  if (!options) return ended;
+  int portnumber = 0;
+  std::string device;
+  if (!resolvedevice(*options, portnumber, device)) return kExitUsage;
+  ExitStatus status;
+  if (!status.take(checkoutputs(*options, device))) return status.code();
+
+  serial::TermiosComm comm;
+  serial::ReceiverConnection::Options connecting;
+  connecting.numbered = options->port.empty();
+  serial::ReceiverConnection receiver(
+      comm, [&device](int) { return device; }, connecting);
+  receiver.setspeed(options->speed);
+  auto recording = std::make_unique<Recording>(*options, receiver, status);
+  if (!recording->load()) return status.code();
+  if (!status.take(receiver.open(portnumber))) return status.code();
+  if (!recording->openlog()) {
+    receiver.close();
+    return status.code();
   }
-  if (receiver.sentences() == 0) {
-    status.fail(receiver.silencemessage());
-  }
-  receiver.close();
-  flushlog();
-  if (const Result closed = log.close(); !logfailed) status.take(closed);
-  save();
-  // Off a terminal nobody saw the status line: the totals, and where they went.
-  if (!terminal) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    complain(totals(driver, stream, receiver.name(), seconds, *options, logfailed));
-  }
+  catchstopsignals();
+  recording->run();
+  recording->end();
   return status.code();
 }
 

@@ -15,13 +15,10 @@
 #include "core/display/skyimages.h"
 #include "core/interpolation/completeskyline.h"
 #include "core/interpolation/skyprojection.h"
-#include "core/nmea/framing.h"
 #include "core/nmea/nmealog.h"
-#include "core/signals/signalreading.h"
-#include "core/signals/signalsinks.h"
-#include "core/signals/signalsurvey.h"
 #include "core/sky/numbertext.h"
 #include "core/sky/skystate.h"
+#include "core/survey/survey.h"
 #include "products/png/picturefile.h"
 
 namespace zenitrax::cli {
@@ -173,64 +170,59 @@ int replaycommand(int argc, char **argv, int first) {
     if (!status.take(checkoutput(inputs, option, *path, OutputKind::replaced))) return status.code();
   if (!status.take(checkhorizonoutput(inputs, "--horizon", options->horizon))) return status.code();
 
-  auto sky = std::make_unique<SkyState>();
-  auto signals = std::make_unique<SignalSurvey>();
+  // The site products and the survey file read the signal-aware survey, fed
+  // from the same reading of each sentence as the grids, on a thread of its
+  // own: a day's replay takes the grids and the signal layers on two cores
+  // side by side. A plain replay does without it.
+  const bool siteproducts = options->stats || !options->horizon.empty() || !options->layers.empty();
+  const bool readsignals = siteproducts || !options->survey.empty();
+  Survey survey(readsignals ? SignalIntake::threaded : SignalIntake::none);
+  SkyState &sky = survey.sky();
   SurveyFile surveyfile;
-  if (!status.take(loadsurvey(*sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
+  if (!status.take(loadsurvey(sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
     return status.code();
   // Without LOGs the survey file is only read for its products.
-  if (!status.told(opensurveyfile(surveyfile, options->survey, *sky, *signals, options->inputs.empty())))
+  if (!status.told(opensurveyfile(surveyfile, options->survey, sky, survey.signalsurvey(), options->inputs.empty())))
     return status.code();
   if (options->lowestsnr) {
-    [[maybe_unused]] const bool applied = applylowestsnrentry(*sky, *options->lowestsnr);
+    [[maybe_unused]] const bool applied = applylowestsnrentry(sky, *options->lowestsnr);
     assert(applied && "the option table takes only what the entry field takes");
   }
   FileLogSink log;
   if (!status.take(createlog(log, options->log))) return status.code();
+  if (log.isopen()) survey.setlog(&log);
 
-  // The site products and the survey file read the signal-aware survey, fed
-  // from the same reading of each sentence as the grids; a plain replay does
-  // without it.
-  const bool siteproducts = options->stats || !options->horizon.empty() || !options->layers.empty();
-  const bool readsignals = siteproducts || !options->survey.empty();
-  // It is read on a thread of its own: a day's replay takes the grids and the
-  // signal layers on two cores side by side.
-  ThreadedSurveySink signalsink(*signals);
-  LogSink *const logsink = log.isopen() ? &log : nullptr;
-  SentenceStream stream = readsignals ? SentenceStream(logsink, signalsink) : SentenceStream(logsink);
   std::string_view tick;
-  while (reader.next(tick, options->chunk)) stream.tick(*sky, tick); // up to a read error, if any
+  while (reader.next(tick, options->chunk)) survey.nmeatext(tick); // up to a read error, if any
   if (!reader.error().empty()) status.fail(reader.error() + "; the survey keeps what was read before");
-  stream.finish(*sky);
-  signalsink.drain();
+  survey.finish();
 
   status.take(log.close());
-  status.take(savesurvey(*sky, options->saveresume));
+  status.take(savesurvey(sky, options->saveresume));
   // Without LOGs nothing was added: the file stays as it was.
-  if (!options->inputs.empty()) status.told(savesurveyfile(surveyfile, *sky, *signals));
+  if (!options->inputs.empty()) status.told(savesurveyfile(surveyfile, sky, survey.signalsurvey()));
   if (!options->coverage.empty() || !options->skyline.empty()) {
     // The pictures as the redraw tick leaves them after the last sentence.
     auto images = std::make_unique<SkyImages>();
-    repaintskyimages(*sky, *images);
+    repaintskyimages(sky, *images);
     status.take(savepicture(images->coverage, options->coverage));
     status.take(savepicture(images->skyline, options->skyline));
   }
   bool incomplete = false;
   if (!options->interpolated.empty() || !options->projection.empty()) {
-    incomplete = !interpolate(*sky, *options, status);
+    incomplete = !interpolate(sky, *options, status);
     if (incomplete)
       complain(
           "interpolation refused: no unobserved cell has two observed neighbours, so the holes "
           "cannot be filled; survey longer and try again (interpolated pictures not written)");
   }
   // The survey file keeps the epoch under way; the products read the survey
-  // with it closed. Settled in place: a copy of every layer costs more than
-  // all the products together.
-  if (readsignals) closeepoch(*signals);
-  const SiteSurvey site{*sky, readsignals ? signals.get() : nullptr};
+  // with it closed.
+  if (readsignals) survey.settle();
+  const SurveyView site = survey.view(readsignals);
   status.take(writehorizonfile(site, options->horizon));
   status.told(writelayerpictures(site, options->layers));
-  if (options->summary) printsummary(*sky, stream.counters());
+  if (options->summary) printsummary(sky, survey.counters());
   if (options->stats) printstats(site, sitelatitude(site, options->latitude));
   // A summary that cannot be written (a full disk, a closed pipe) fails the run.
   const int code = std::fflush(stdout) == 0 ? status.code() : kExitFailure;

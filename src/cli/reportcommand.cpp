@@ -1,4 +1,3 @@
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,9 +8,7 @@
 #include "cli/optiontable.h"
 #include "cli/siteproducts.h"
 #include "cli/surveyfiles.h"
-#include "core/nmea/framing.h"
-#include "core/signals/signalreading.h"
-#include "core/signals/signalsinks.h"
+#include "core/survey/survey.h"
 #include "products/report/sitereport.h"
 
 namespace zenitrax::cli {
@@ -63,28 +60,25 @@ int reportcommand(int argc, char **argv, int first) {
   inputs.add("--survey \"" + survey + "\"", survey);
   if (!status.take(checkoutput(inputs, "--out", out, OutputKind::replaced))) return status.code();
 
-  auto sky = std::make_unique<SkyState>();
   // The LOGs continue the survey file's survey in the report only: report
   // never writes the survey file.
-  auto signals = std::make_unique<SignalSurvey>();
-  if (!loadresume.empty() && !status.take(loadresumefile(*sky, loadresume))) return status.code();
-  if (!survey.empty() && !status.told(readsurveyfile(survey, *sky, *signals))) return status.code();
-  ThreadedSurveySink signalsink(*signals);
-  SentenceStream stream(nullptr, signalsink);
+  Survey whole(SignalIntake::threaded);
+  if (!loadresume.empty() && !status.take(loadresumefile(whole.sky(), loadresume))) return status.code();
+  if (!survey.empty() && !status.told(readsurveyfile(survey, whole.sky(), whole.signalsurvey()))) return status.code();
   std::string_view tick;
-  while (reader.next(tick, kReportChunk)) stream.tick(*sky, tick); // up to a read error, if any
+  while (reader.next(tick, kReportChunk)) whole.nmeatext(tick); // up to a read error, if any
   if (!reader.error().empty()) status.fail(reader.error() + "; the report shows what was read before");
-  stream.finish(*sky);
+  whole.finish();
 
   if (!loadresume.empty()) report.inputs.push_back(loadresume);
   if (!survey.empty()) report.inputs.push_back(survey);
   report.inputs.insert(report.inputs.end(), logs.begin(), logs.end());
-  signalsink.drain();
-  // Settled in place (see settledsurvey): report never writes the survey back.
-  closeepoch(*signals);
+  // Settled in place: report never writes the survey back.
+  whole.settle();
   // A resume file alone keeps no signals: the grids speak.
-  if (!logs.empty() || !survey.empty()) report.signals = signals.get();
-  status.take(writesitereport(*sky, report, out));
+  report.signals = whole.view(!logs.empty() || !survey.empty()).settled;
+  const SkyState &sky = whole.sky();
+  status.take(writesitereport(sky, report, out));
   return status.code();
 }
 

@@ -24,24 +24,11 @@
 namespace zenitrax::cli {
 namespace {
 
-constexpr double kCompletenessGoal = 0.95;
+std::string percent(double share) { return percenttext(share); }
 
-std::string percent(double share) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f %%", share * 100.0);
-  return text;
-}
-
-bool hassignals(const SiteSurvey &survey) { return survey.signals != nullptr && survey.signals->gsvsentences > 0; }
-
-SurveyCompleteness completenessof(const SiteSurvey &survey, double latitude) {
-  if (hassignals(survey)) return signalcompleteness(*survey.signals, latitude);
-  return surveycompleteness(survey.sky, latitude, {});
-}
-
-std::string completenesstext(const SiteSurvey &survey, const std::optional<double> &latitude) {
+std::string completenesstext(const SurveyView &survey, const std::optional<double> &latitude) {
   if (!latitude) return "unknown (no position yet: give --latitude)";
-  const SurveyCompleteness completeness = completenessof(survey, *latitude);
+  const SurveyCompleteness completeness = sitecompleteness(survey, *latitude);
   std::string text = percent(completeness.total) + " (";
   for (std::size_t i = 0; i < completeness.systems.size(); ++i)
     text += (i > 0 ? ", " : "") + std::string(constellationname(completeness.systems[i].constellation)) + " " +
@@ -94,38 +81,18 @@ Result checkhorizonoutput(const InputFiles &inputs, std::string_view option, con
   return checkhorizonoutput(inputs, option, path, *format);
 }
 
-HorizonSite surveysite(const SiteSurvey &survey) {
-  if (survey.signals != nullptr)
-    if (const auto position = siteposition(survey.signals->position)) return {position->latitude, position->longitude};
-  return {latitudefromtext(survey.sky.latitudetext), longitudefromtext(survey.sky.longitudetext)};
-}
-
-std::optional<double> sitelatitude(const SiteSurvey &survey, const std::optional<double> &given) {
-  if (given) return given;
-  if (survey.signals != nullptr)
-    if (const auto position = siteposition(survey.signals->position)) return position->latitude;
-  return latitudefromtext(survey.sky.latitudetext);
-}
-
-Result writehorizonfile(const SiteSurvey &survey, const std::string &path, HorizonFormat format,
+Result writehorizonfile(const SurveyView &survey, const std::string &path, HorizonFormat format,
                         const HorizonSite &site) {
-  const SiteHorizon horizon = sitehorizon(survey.sky, survey.signals);
-  if (!hasestimate(horizon)) {
-    std::string why = "no direction of the sky could be estimated";
-    if (hassignals(survey)) {
-      const SurveyAssessment assessment = assesssurvey(*survey.signals);
-      if (assessment.kind != SurveyKind::site) why = assessmenttext(assessment);
-    }
-    return Result::failure("horizon not written to \"" + path + "\": " + why);
-  }
-  return writehorizon(horizon, path, format, site);
+  const HorizonAnswer answer = sitehorizonanswer(survey);
+  if (!answer.refusal.empty()) return Result::failure("horizon not written to \"" + path + "\": " + answer.refusal);
+  return writehorizon(answer.horizon, path, format, site);
 }
 
-Result writehorizonfile(const SiteSurvey &survey, const std::string &path) {
+Result writehorizonfile(const SurveyView &survey, const std::string &path) {
   if (path.empty()) return {};
   const auto format = horizonformatfor(path);
   assert(format && "the option takes only paths that name a format");
-  return writehorizonfile(survey, path, *format, surveysite(survey));
+  return writehorizonfile(survey, path, *format, sitelocation(survey));
 }
 
 std::string completenessstatus(const SignalSurvey &signals, const std::optional<double> &latitude,
@@ -133,21 +100,13 @@ std::string completenessstatus(const SignalSurvey &signals, const std::optional<
   if (!latitude) return "completeness: waiting for a position";
   const double share = signalcompleteness(signals, *latitude).total;
   forecast.add(seconds, share);
-  const CompletionForecast::Forecast until = forecast.until(kCompletenessGoal);
-  std::string text = "completeness " + percent(share) + ", 95 % ";
-  switch (until.outlook) {
-  case CompletionForecast::Outlook::reached: return text + "reached";
-  case CompletionForecast::Outlook::estimated: return text + "in " + durationtext(until.seconds);
-  case CompletionForecast::Outlook::stalled: return text + "not in sight (no new cells lately)";
-  case CompletionForecast::Outlook::tooearly: break;
-  }
-  return text + "in: measuring the rate";
+  return "completeness " + percent(share) + ", " + outlooktext(forecast);
 }
 
-void printstats(const SiteSurvey &survey, const std::optional<double> &latitude) {
+void printstats(const SurveyView &survey, const std::optional<double> &latitude) {
   std::optional<SurveyAssessment> assessment;
   if (hassignals(survey)) {
-    const SignalSurvey &signals = *survey.signals;
+    const SignalSurvey &signals = *survey.settled;
     assessment = assesssurvey(signals);
     const std::vector<SystemSummary> systems = systemsummaries(signals);
     std::printf("satellites: %s\n", satellitestext(systems).c_str());
@@ -170,7 +129,7 @@ void printstats(const SiteSurvey &survey, const std::optional<double> &latitude)
   }
   std::printf("completeness: %s\n", completenesstext(survey, latitude).c_str());
   if (latitude) std::printf("completeness_latitude: %.4f\n", *latitude);
-  const HorizonSummary summary = summarisehorizon(sitehorizon(survey.sky, survey.signals));
+  const HorizonSummary summary = summarisehorizon(sitehorizon(survey.sky, survey.settled));
   std::printf("horizon: %d estimated, %d upper-bound, %d unknown", summary.estimated, summary.upperbound,
               summary.unknown);
   if (summary.belowmask > 0) std::printf(", %d below the receiver mask of %d deg", summary.belowmask, summary.mask);
@@ -190,7 +149,7 @@ void printstats(const SiteSurvey &survey, const std::optional<double> &latitude)
   else std::printf("verdict: %s\n", verdicttext(summary).c_str());
 }
 
-bool writelayerpictures(const SiteSurvey &survey, const std::string &folder) {
+bool writelayerpictures(const SurveyView &survey, const std::string &folder) {
   if (folder.empty()) return true;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -199,8 +158,8 @@ bool writelayerpictures(const SiteSurvey &survey, const std::string &folder) {
     return false;
   }
   const auto empty = std::make_unique<SignalSurvey>();
-  const SignalSurvey &signals = survey.signals != nullptr ? *survey.signals : *empty;
-  const SiteHorizon horizon = sitehorizon(survey.sky, survey.signals);
+  const SignalSurvey &signals = survey.settled != nullptr ? *survey.settled : *empty;
+  const SiteHorizon horizon = sitehorizon(survey.sky, survey.settled);
   for (const LayerPicture &picture : drawlayerpictures(signals, horizon)) {
     const std::string path = (std::filesystem::path(folder) / picture.filename).string();
     if (const Result written = writepng(picture.image, path); !written.ok) {

@@ -20,6 +20,11 @@ public:
   explicit SentenceStream(LogSink *log = nullptr) : log_(log) {}
   // Also feeding the signal-aware side from the same reading of each sentence.
   SentenceStream(LogSink *log, SignalSink &sink) : log_(log) { feed_.sink = &sink; }
+  // The same, or the grids alone when sink is nullptr.
+  SentenceStream(LogSink *log, SignalSink *sink) : log_(log) { feed_.sink = sink; }
+
+  // The accepted sentences go to this log from the next one on; nullptr: none.
+  void setlog(LogSink *log) { log_ = log; }
 
   // One tick's worth of received characters.
   void tick(SkyState &sky, std::string_view chunk);

@@ -9,7 +9,7 @@ std::uint32_t PollDriver::pollcom(CharacterSource &source) {
   lastcount_ = count;
   if (count == 0) return 0;
   total_ += count;
-  if (processing) stream_.tick(sky_, std::string_view(chunk_.data(), count));
+  if (processing) survey_.nmeatext(std::string_view(chunk_.data(), count));
   return count;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // The poll tick: read what has arrived, show the count, and cut it into
-// sentences while stream processing is on. Any source of characters will do.
+// sentences while stream processing is on. Any source of characters will do,
+// and the survey takes them as the input door hands them on.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "core/nmea/framing.h"
-#include "core/sky/skystate.h"
+#include "core/input/surveyinput.h"
 
 namespace zenitrax {
 
@@ -23,7 +23,7 @@ class PollDriver {
 public:
   static constexpr std::chrono::milliseconds kInterval{110};
 
-  PollDriver(SkyState &sky, SentenceStream &stream) : sky_(sky), stream_(stream) {}
+  explicit PollDriver(SurveyInput &survey) : survey_(survey) {}
 
   // One tick. Returns the count read, which the window shows in Label1.
   std::uint32_t pollcom(CharacterSource &source);
@@ -34,8 +34,7 @@ public:
   std::uint64_t totalcharacters() const { return total_; }
 
 private:
-  SkyState &sky_;
-  SentenceStream &stream_;
+  SurveyInput &survey_;
   std::string chunk_;
   std::uint32_t lastcount_ = 0;
   std::uint64_t total_ = 0;

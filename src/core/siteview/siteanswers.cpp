@@ -4,21 +4,17 @@
 #include <cstdio>
 
 #include "core/completeness/completeness.h"
-#include "core/completeness/signalcompleteness.h"
 #include "core/completeness/siteposition.h"
 #include "core/horizon/horizonsummary.h"
 #include "core/signals/signaltable.h"
 #include "core/signals/surveyassessment.h"
 #include "core/signals/surveyclock.h"
+#include "core/survey/sitefacts.h"
 
 namespace zenitrax {
 namespace {
 
-std::string percent(double share) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f %%", share * 100.0);
-  return text;
-}
+std::string percent(double share) { return percenttext(share); }
 
 std::string coordinate(double value, char positive, char negative) {
   char text[48];
@@ -27,22 +23,8 @@ std::string coordinate(double value, char positive, char negative) {
 }
 
 // "40.3 %, 95 % in 3 h 20 min": the share and when the goal comes in sight.
-std::string outlooktext(double share, const CompletionForecast &forecast) {
-  const CompletionForecast::Forecast until = forecast.until(kCompletenessGoal);
-  const std::string text = percent(share) + ", 95 % ";
-  switch (until.outlook) {
-  case CompletionForecast::Outlook::reached: return text + "reached";
-  case CompletionForecast::Outlook::estimated: return text + "in " + durationtext(until.seconds);
-  case CompletionForecast::Outlook::stalled: return text + "not in sight";
-  case CompletionForecast::Outlook::tooearly: break;
-  }
-  return text + "in: measuring the rate";
-}
-
-// The survey's latitude: the median of its fixes, else the last GLL position.
-std::optional<double> latitudeof(const SkyState &sky, const SignalSurvey &settled) {
-  if (const auto position = siteposition(settled.position)) return position->latitude;
-  return latitudefromtext(sky.latitudetext);
+std::string sharetext(double share, const CompletionForecast &forecast) {
+  return percent(share) + ", " + outlooktext(forecast);
 }
 
 } // namespace
@@ -58,8 +40,8 @@ std::vector<AnswerRow> siteanswers(const SkyState &sky, const SignalSurvey &sett
                                                    timetext(clock.last, clock.dated) + (clock.dated ? "" : " UTC")
                                              : "unknown"});
 
-  if (const std::optional<double> latitude = latitudeof(sky, settled)) {
-    const SurveyCompleteness completeness = signalcompleteness(settled, *latitude);
+  if (const std::optional<double> latitude = sitelatitude(SurveyView{sky, &settled})) {
+    const SurveyCompleteness completeness = sitecompleteness(SurveyView{sky, &settled}, *latitude);
     // Receiver time, or one second an epoch when the sentences carry none.
     const double now = clock.started ? clock.last : static_cast<double>(settled.epochs);
     if (forecasts.last && now < *forecasts.last) forecasts = {};
@@ -69,11 +51,11 @@ std::vector<AnswerRow> siteanswers(const SkyState &sky, const SignalSurvey &sett
         forecasts.systems[static_cast<std::size_t>(system.constellation)].add(now, system.share);
       forecasts.last = now;
     }
-    rows.push_back({"Completeness", outlooktext(completeness.total, forecasts.total) +
+    rows.push_back({"Completeness", sharetext(completeness.total, forecasts.total) +
                                         (completeness.assumedgps ? " (GPS assumed)" : "")});
     for (const SystemCompleteness &system : completeness.systems)
       rows.push_back({"  " + std::string(constellationname(system.constellation)),
-                      outlooktext(system.share, forecasts.systems[static_cast<std::size_t>(system.constellation)])});
+                      sharetext(system.share, forecasts.systems[static_cast<std::size_t>(system.constellation)])});
   } else {
     rows.push_back({"Completeness", "waiting for a position"});
   }

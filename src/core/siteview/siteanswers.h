@@ -37,7 +37,4 @@ struct AnswerRow {
 std::vector<AnswerRow> siteanswers(const SkyState &sky, const SignalSurvey &settled, const SiteHorizon &horizon,
                                    AnswerForecasts &forecasts);
 
-// The share a survey is done at: 95 %.
-inline constexpr double kCompletenessGoal = 0.95;
-
 } // namespace zenitrax

@@ -8,7 +8,6 @@
 
 #include "core/completeness/completeness.h"
 #include "core/completeness/completionforecast.h"
-#include "core/completeness/signalcompleteness.h"
 #include "core/completeness/siteposition.h"
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonsummary.h"
@@ -17,6 +16,7 @@
 #include "core/signals/signaltable.h"
 #include "core/signals/surveyassessment.h"
 #include "core/signals/surveyclock.h"
+#include "core/survey/sitefacts.h"
 #include "products/png/pngfile.h"
 #include "products/report/base64.h"
 #include "products/report/horizonchart.h"
@@ -81,17 +81,13 @@ std::string coordinatetext(double value, const char *positive, const char *negat
 }
 
 std::optional<double> latitudeof(const SkyState &sky, const SiteReportInputs &inputs) {
-  if (inputs.latitude) return inputs.latitude;
-  if (inputs.signals != nullptr)
-    if (const auto position = siteposition(inputs.signals->position)) return position->latitude;
-  return latitudefromtext(sky.latitudetext);
+  return sitelatitude(SurveyView{sky, inputs.signals}, inputs.latitude);
 }
 
 std::string completenesstext(const SkyState &sky, const SiteReportInputs &inputs) {
   const std::optional<double> latitude = latitudeof(sky, inputs);
   if (!latitude) return "unknown: the survey holds no position (give the site's latitude)";
-  const SurveyCompleteness completeness =
-      hassignals(inputs) ? signalcompleteness(*inputs.signals, *latitude) : surveycompleteness(sky, *latitude, {});
+  const SurveyCompleteness completeness = sitecompleteness(SurveyView{sky, inputs.signals}, *latitude);
   std::string text = percent(completeness.total) + " of the sky the satellites can reach from " +
                      degreestext(std::fabs(*latitude)) + (*latitude < 0 ? " S" : " N");
   if (completeness.assumedgps) {

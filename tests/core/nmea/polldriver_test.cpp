@@ -1,9 +1,9 @@
 #include <deque>
-#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "core/nmea/polldriver.h"
+#include "core/survey/survey.h"
 #include "support/sentencetext.h"
 
 namespace zenitrax {
@@ -21,9 +21,9 @@ public:
 };
 
 TEST(PollDriver, CountsEveryTickAndDiscardsWhileProcessingIsOff) {
-  auto sky = std::make_unique<SkyState>();
-  SentenceStream stream;
-  PollDriver driver(*sky, stream);
+  Survey stream(SignalIntake::none);
+  SkyState *const sky = &stream.sky();
+  PollDriver driver(stream);
   ScriptedSource source;
   const std::string gsv = testsupport::sentence("GPGSV,1,1,01,07,40,083,46");
   source.chunks = {gsv.substr(0, 10), gsv.substr(10) + "$GP", "$GPGSV,garbage", gsv + "$"};
@@ -45,9 +45,8 @@ TEST(PollDriver, CountsEveryTickAndDiscardsWhileProcessingIsOff) {
 }
 
 TEST(PollDriver, RunsTicksUntilToldToStop) {
-  auto sky = std::make_unique<SkyState>();
-  SentenceStream stream;
-  PollDriver driver(*sky, stream);
+  Survey stream(SignalIntake::none);
+  PollDriver driver(stream);
   ScriptedSource source;
   source.chunks = {"a", "b", "c"};
   int ticks = 0;

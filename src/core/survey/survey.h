@@ -1,0 +1,81 @@
+#pragma once
+// The survey: the one object the window, every command and the products hold.
+// It owns the specified grids, the signal-aware survey beside them, the
+// sentence framing and the thread that may read the signals; it takes what
+// the input door's decoders hand on, and every site fact is asked of it
+// (see sitefacts.h) rather than worked out again by a front end.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/input/surveyinput.h"
+#include "core/nmea/dispatch.h"
+#include "core/nmea/framing.h"
+#include "core/signals/signalsurvey.h"
+#include "core/sky/skystate.h"
+#include "core/survey/sitefacts.h"
+
+namespace zenitrax {
+
+class SurveySink;
+class ThreadedSurveySink;
+
+// How the signal-aware survey takes the sentences the grids took.
+enum class SignalIntake {
+  none,     // the grids alone: a plain replay does without the signals
+  direct,   // on the thread that reads, sentence by sentence (the window, record)
+  threaded, // on a thread of its own: a long replay reads both on two cores
+};
+
+class Survey final : public SurveyInput {
+public:
+  explicit Survey(SignalIntake intake = SignalIntake::direct, LogSink *log = nullptr);
+  ~Survey() override; // drains the signal thread, if any
+  Survey(const Survey &) = delete;
+  Survey &operator=(const Survey &) = delete;
+
+  // The accepted sentences go to this log from now on; nullptr: no log.
+  void setlog(LogSink *log) { stream_.setlog(log); }
+
+  // One tick's (or one chunk's) NMEA text, as cut.
+  void nmeatext(std::string_view text) override { stream_.tick(*sky_, text); }
+  // The end of a stream: its unfinished last sentence counts now, and what
+  // comes next (a reopened source) starts afresh.
+  void endofinput() override { stream_.finish(*sky_); }
+  // The end of the run: the last sentence, and the signals complete.
+  void finish();
+  // Blocks until the signal-aware survey holds every sentence handed over;
+  // call before reading signalsurvey() of a threaded intake.
+  void drain();
+
+  SkyState &sky() { return *sky_; }
+  const SkyState &sky() const { return *sky_; }
+  SignalSurvey &signalsurvey() { return *signals_; }
+  const SignalSurvey &signalsurvey() const { return *signals_; }
+  const StreamCounters &counters() const { return stream_.counters(); }
+  // The unfinished sentence waiting for the next "$".
+  const std::string &restbuffer() const { return stream_.restbuffer(); }
+  bool readssignals() const { return intake_ != SignalIntake::none; }
+
+  // Closes the epoch under way in place, at the end of a run whose signals
+  // are not read again (a copy of every layer costs more than all the
+  // products together). The survey file keeps the open epoch: save first.
+  void settle();
+  // A settled copy of the signals, for a survey that goes on (the window).
+  std::unique_ptr<SignalSurvey> settledcopy() const;
+
+  // What the site products read: the grids and, when signals were read or
+  // loaded (withsignals), the signal-aware survey. Settle first.
+  SurveyView view(bool withsignals) const { return {*sky_, withsignals ? signals_.get() : nullptr}; }
+
+private:
+  SignalIntake intake_;
+  std::unique_ptr<SkyState> sky_;
+  std::unique_ptr<SignalSurvey> signals_;
+  std::unique_ptr<SurveySink> direct_;
+  std::unique_ptr<ThreadedSurveySink> threaded_;
+  SentenceStream stream_;
+};
+
+} // namespace zenitrax
