@@ -23,7 +23,7 @@
 #include "core/signals/signalsurvey.h"
 #include "serial/porttable.h"
 #include "serial/receiverconnection.h"
-#include "serial/sourceaddress.h"
+#include "serial/sourcekinds.h"
 #include "serial/termioscomm.h"
 
 namespace zenitrax::cli {
@@ -119,11 +119,9 @@ int recordcommand(int argc, char **argv, int first) {
   const serial::PortTable table = serial::PortTable::discover(options->mapped);
   const int portnumber = options->port.empty() ? options->com : 1;
   const std::string device = options->port.empty() ? table.path(portnumber) : options->port;
-  if (serial::isnetworkaddress(device)) {
-    if (const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(device); !address.ok) {
-      complain(address.message);
-      return kExitUsage;
-    }
+  if (const Result checked = serial::checksourceaddress(device); !checked.ok) {
+    complain(checked.message);
+    return kExitUsage;
   }
 
   // Every check comes before any output is opened: a refused run leaves the
