@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "app/tform1.h"
-#include "serial/sourceaddress.h"
+#include "serial/sourcekinds.h"
 
 namespace zenitrax::app {
 serial::ReceiverConnection::Options TForm1::connectionoptions() {
@@ -148,11 +148,9 @@ void TForm1::receiveraddress1Click() {
   if (dialog.exec() != QDialog::Accepted) return;
   const std::string address = dialog.textValue().trimmed().toStdString();
   if (address == (given != settings_.commap.end() ? given->second : "")) return; // nothing new to open or keep
-  if (serial::isnetworkaddress(address)) {
-    if (const ValueResult<serial::SourceAddress> parsed = serial::parsesourceaddress(address); !parsed.ok) {
-      showerror(QString::fromStdString(parsed.message));
-      return;
-    }
+  if (const Result checked = serial::checksourceaddress(address); !checked.ok) {
+    showerror(QString::fromStdString(checked.message));
+    return;
   }
   if (address.empty()) settings_.commap.erase(number);
   else settings_.commap[number] = address;

@@ -21,7 +21,7 @@
 #include "core/survey/survey.h"
 #include "serial/porttable.h"
 #include "serial/receiverconnection.h"
-#include "serial/sourceaddress.h"
+#include "serial/sourcekinds.h"
 #include "serial/termioscomm.h"
 
 namespace zenitrax::cli {
@@ -115,9 +115,8 @@ bool resolvedevice(const RecordOptions &options, int &portnumber, std::string &d
   const serial::PortTable table = serial::PortTable::discover(options.mapped);
   portnumber = options.port.empty() ? options.com : 1;
   device = options.port.empty() ? table.path(portnumber) : options.port;
-  if (!serial::isnetworkaddress(device)) return true;
-  if (const ValueResult<serial::SourceAddress> address = serial::parsesourceaddress(device); !address.ok) {
-    complain(address.message);
+  if (const Result checked = serial::checksourceaddress(device); !checked.ok) {
+    complain(checked.message);
     return false;
   }
   return true;

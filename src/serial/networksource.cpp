@@ -37,6 +37,9 @@ bool sendall(int fd, const std::string &text) {
 
 } // namespace
 
+NetworkSource::NetworkSource(SourceAddress address)
+    : address_(std::move(address)), watches_(address_.kind == SourceAddress::Kind::gpsd) {}
+
 NetworkSource::~NetworkSource() { close(); }
 
 std::string NetworkSource::watchcommand(const std::string &device) {
@@ -64,8 +67,38 @@ std::string NetworkSource::watchcommand(const std::string &device) {
 Result NetworkSource::open() {
   close();
   const TcpConnected connected = connectnow(address_, kConnectTimeout);
-  if (connected.fd < 0) return Result::failure(connected.problem);
-  return attach(connected.fd);
+  if (connected.fd < 0) return refuse(connected.words, connected.problem);
+  const Result attached = attach(connected.fd);
+  if (!attached.ok) return refuse("", attached.message);
+  return attached;
+}
+
+Result NetworkSource::startopen(std::chrono::milliseconds wait) {
+  close();
+  connecting_ = std::make_unique<BackgroundConnect>(address_, kConnectTimeout);
+  if (!connecting_->waitfor(wait)) return {};
+  return settle();
+}
+
+bool NetworkSource::opening() {
+  if (!connecting_) return false;
+  if (!connecting_->finished()) return true;
+  (void)settle();
+  return false;
+}
+
+Result NetworkSource::settle() {
+  const TcpConnected outcome = connecting_->take();
+  connecting_.reset();
+  if (outcome.fd < 0) return refuse(outcome.words, outcome.problem);
+  const Result attached = attach(outcome.fd);
+  if (!attached.ok) return refuse("", attached.message);
+  return attached;
+}
+
+Result NetworkSource::refuse(std::string words, std::string reason) {
+  refusal_ = {words.empty() ? "not connected" : std::move(words), reason, ""};
+  return Result::failure(std::move(reason));
 }
 
 Result NetworkSource::attach(int fd) {
@@ -85,7 +118,7 @@ Result NetworkSource::attach(int fd) {
   (void)::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
   (void)::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
   (void)::setsockopt(fd_, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
-  if (address_.kind == SourceAddress::Kind::gpsd && !sendall(fd_, watchcommand(address_.device))) {
+  if (watches_ && !sendall(fd_, watchcommand(address_.device))) {
     const Result failed = Result::failure(systemerror("gpsd does not take its watch request", errno));
     close();
     return failed;
@@ -94,6 +127,7 @@ Result NetworkSource::attach(int fd) {
 }
 
 void NetworkSource::close() {
+  connecting_.reset(); // abandoned: its socket is closed when it comes
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
@@ -107,8 +141,7 @@ std::uint32_t NetworkSource::readcom(std::string &text) {
     const ssize_t got = ::recv(fd_, block, sizeof block, 0);
     if (got > 0) {
       taken += static_cast<std::size_t>(got);
-      if (address_.kind == SourceAddress::Kind::gpsd)
-        filter_.take(std::string_view(block, static_cast<std::size_t>(got)), received_);
+      if (watches_) filter_.take(std::string_view(block, static_cast<std::size_t>(got)), received_);
       else received_.append(block, static_cast<std::size_t>(got));
       continue;
     }
@@ -122,6 +155,21 @@ std::uint32_t NetworkSource::readcom(std::string &text) {
   const auto count = static_cast<std::uint32_t>(received_.size());
   if (count > 0) text.assign(received_);
   return count;
+}
+
+std::vector<std::string> NetworkSource::silencecauses(const SilenceFacts & /*facts*/) const {
+  if (watches_)
+    return {
+        "gpsd has no receiver, or its receiver sends nothing (is it plugged in? gpsd://HOST/DEVICE names the "
+        "device to watch)"};
+  return {"the server sends nothing (is its receiver connected to it and on?)"};
+}
+
+PortProbe NetworkSource::probe() {
+  const TcpConnected outcome = connectnow(address_, std::chrono::milliseconds(1000));
+  if (outcome.fd < 0) return {outcome.words, ""};
+  ::close(outcome.fd);
+  return {"reachable", ""};
 }
 
 Result NetworkSource::reachable(const SourceAddress &address) {

@@ -2,13 +2,8 @@
 
 #include <cmath>
 
-#include <unistd.h>
-
-#include "serial/deviceholders.h"
-#include "serial/networksource.h"
-#include "serial/portaccess.h"
 #include "serial/porttable.h"
-#include "serial/tcpconnect.h"
+#include "serial/sourcekinds.h"
 
 namespace zenitrax::serial {
 namespace {
@@ -42,153 +37,88 @@ bool ReceiverConnection::reading() const {
 Result ReceiverConnection::open(int port) {
   if (state_ != State::closed) close();
   port_.comport = static_cast<std::uint8_t>(port);
-  if (isnetworkaddress(device())) return opennetwork();
-  if (!port_.openselected()) return serialrefused();
-  return serialopened();
+  return opensource();
 }
 
 Result ReceiverConnection::choose(int itemindex) {
-  const int number = itemindex + 1;
-  if (network_ || connecting_) {
-    connecting_.reset();
-    if (network_) network_->close();
-    network_.reset();
-  }
-  address_.reset();
+  // A network source hangs up as it goes; a device is closed by the port
+  // logic's own selection, which comes first whatever the new source is.
+  source_.reset();
   lost_ = false;
   state_ = State::closed;
-  if (isnetworkaddress(devicepath_(number))) {
-    // The port logic's own steps, with a network source in place of its open.
-    port_.portopen = false;
-    port_.comport = static_cast<std::uint8_t>(number);
-    if (port_.portisopen()) port_.closecom();
-    return opennetwork();
+  port_.selectport(itemindex);
+  return opensource();
+}
+
+Result ReceiverConnection::opensource() {
+  const std::string address = device();
+  if (const Result checked = checksourceaddress(address); !checked.ok)
+    return refuse({"not an address", checked.message, ""});
+  source_ = makesource(address, {port_, port_.comport, options_.procroot}).value;
+  return startsource(true);
+}
+
+Result ReceiverConnection::startsource(bool initial) {
+  lastattempt_ = clock_();
+  const Result started = source_->startopen(options_.connectwait);
+  if (started.ok && source_->opening()) {
+    state_ = State::connecting;
+    initialconnect_ = initial;
+    return {};
   }
-  if (!port_.ComboBox1Change(itemindex)) return serialrefused();
-  return serialopened();
+  return settle(initial);
 }
 
-Result ReceiverConnection::serialrefused() {
-  port_.portopen = false;
-  const std::string path = device();
-  if (path.empty()) return refuse("nothing stands behind it", "no device", "");
-  const OpenRefusal refusal = refusalof(path, port_.openerror(), options_.procroot);
-  return refuse(refusal.reason, refusal.words, refusal.advice);
+Result ReceiverConnection::settle(bool initial) {
+  if (source_->isopen()) {
+    sourceopened(clock_());
+    return {};
+  }
+  const Refusal refusal = source_->refusal();
+  if (initial && !(options_.retryunreachable && source_->mayanswerlater())) return refuse(refusal);
+  // Tried again every 5 seconds; a lost source keeps its own words.
+  state_ = State::retrying;
+  if (!lost_) {
+    words_ = refusal.words;
+    advice_ = refusal.advice;
+  }
+  return Result::failure("cannot open " + name() + ": " + refusal.reason);
 }
 
-Result ReceiverConnection::serialopened() {
-  // The device vanished between the probe and the open.
-  if (port_.comhandle == kInvalidHandle) return serialrefused();
+Result ReceiverConnection::refuse(const Refusal &refusal) {
+  state_ = State::failed;
+  words_ = refusal.words;
+  advice_ = refusal.advice;
+  return Result::failure("cannot open " + name() + ": " + refusal.reason);
+}
+
+void ReceiverConnection::sourceopened(TimePoint now) {
   words_.clear();
   advice_.clear();
-  const TimePoint now = clock_();
-  baud_ = kDefaultBaud; // the port logic's row 1
-  if (speed_.detect) {
+  LineSpeedControl *const speedcontrol = line();
+  if (speedcontrol != nullptr && speed_.detect) {
     opened(now);
-    startdetection(now);
+    startdetection(*speedcontrol, now);
   } else {
-    applyspeed();
+    if (speedcontrol != nullptr) speedcontrol->setbaud(speed_.baud);
     opened(now);
   }
-  return {};
-}
-
-Result ReceiverConnection::refuse(const std::string &reason, const std::string &words, const std::string &advice) {
-  state_ = State::failed;
-  words_ = words;
-  advice_ = advice;
-  return Result::failure("cannot open " + name() + ": " + reason);
-}
-
-Result ReceiverConnection::opennetwork() {
-  const ValueResult<SourceAddress> parsed = parsesourceaddress(device());
-  if (!parsed.ok) return refuse(parsed.message, "not an address", "");
-  address_ = parsed.value;
-  initialconnect_ = true;
-  return connectnetwork();
-}
-
-Result ReceiverConnection::connectnetwork() {
-  lastattempt_ = clock_();
-  connecting_ = std::make_unique<BackgroundConnect>(*address_, kConnectTimeout);
-  state_ = State::connecting;
-  (void)connecting_->waitfor(options_.connectwait);
-  return finishconnect();
-}
-
-Result ReceiverConnection::finishconnect() {
-  if (!connecting_ || !connecting_->finished()) return {};
-  TcpConnected outcome = connecting_->take();
-  connecting_.reset();
-  Result result;
-  if (outcome.fd >= 0) {
-    network_ = std::make_unique<NetworkSource>(*address_);
-    result = network_->attach(outcome.fd);
-    if (!result.ok) network_.reset();
-    else outcome.words.clear();
-  } else {
-    result = Result::failure(outcome.problem);
-  }
-  const bool initial = initialconnect_;
-  initialconnect_ = false;
-  if (!result.ok) {
-    result.message = "cannot open " + name() + ": " + result.message;
-    words_ = outcome.words.empty() ? "not connected" : outcome.words;
-    if (initial && !options_.retryunreachable) state_ = State::failed;
-    else state_ = State::retrying;
-    return result;
-  }
-  words_.clear();
-  opened(clock_());
   if (lost_ && losttold_) tell(ConnectionEvent::Kind::reopened, name() + " reopened");
   lost_ = false;
-  return {};
 }
 
 void ReceiverConnection::close() {
-  connecting_.reset();
-  if (network_) network_->close();
-  network_.reset();
-  address_.reset();
-  port_.portopen = false;
-  if (port_.portisopen()) port_.closecom();
+  if (source_) source_->close();
+  source_.reset();
   state_ = State::closed;
   lost_ = false;
   words_.clear();
   advice_.clear();
-}
-
-void ReceiverConnection::closesource() {
-  connecting_.reset();
-  if (network_) {
-    network_->close();
-    network_.reset();
-  } else {
-    // The device is gone: the port logic's close, without the open-port test.
-    port_.portopen = false;
-    port_.closecom();
-  }
 }
 
 void ReceiverConnection::retry() {
   if (state_ != State::retrying) return;
-  lastattempt_ = clock_();
-  if (address_) {
-    (void)connectnetwork();
-    return;
-  }
-  if (port_.openselected() && port_.comhandle != kInvalidHandle) {
-    (void)serialopened();
-    if (lost_ && losttold_) tell(ConnectionEvent::Kind::reopened, name() + " reopened");
-    lost_ = false;
-    return;
-  }
-  port_.portopen = false;
-  if (!lost_) {
-    const OpenRefusal refusal = refusalof(device(), port_.openerror(), options_.procroot);
-    words_ = refusal.words;
-    advice_ = refusal.advice;
-  }
+  (void)startsource(false);
 }
 
 void ReceiverConnection::opened(TimePoint now) {
@@ -201,52 +131,45 @@ void ReceiverConnection::opened(TimePoint now) {
   watch_.reset();
 }
 
-void ReceiverConnection::applyspeed() {
-  if (speed_.baud == baud_) return;
-  (void)port_.SetLineSpeed(speed_.baud);
-  // What the device took, which a refusing driver may have left as it was.
-  baud_ = port_.portisopen() ? port_.comdcb.BaudRate : speed_.baud;
-}
-
 void ReceiverConnection::setspeed(LineSpeed speed) {
   speed_ = speed;
   loadtold_ = false;
-  if (network_ || address_ || (state_ != State::open && state_ != State::detecting)) return;
+  LineSpeedControl *const speedcontrol = line();
+  if (speedcontrol == nullptr || (state_ != State::open && state_ != State::detecting)) return;
   const TimePoint now = clock_();
   if (speed.detect) {
-    startdetection(now);
+    startdetection(*speedcontrol, now);
     return;
   }
-  applyspeed();
+  speedcontrol->setbaud(speed_.baud);
   opened(now); // the silence rule starts afresh at the new speed
 }
 
-void ReceiverConnection::startdetection(TimePoint now) {
+void ReceiverConnection::startdetection(LineSpeedControl &speedcontrol, TimePoint now) {
   state_ = State::detecting;
   rateindex_ = 0;
-  listenat(kDetectionRates[0], now);
+  listenat(speedcontrol, kDetectionRates[0], now);
 }
 
-void ReceiverConnection::listenat(std::uint32_t rate, TimePoint now) {
-  if (baud_ != rate) {
-    (void)port_.SetLineSpeed(rate);
-    baud_ = rate;
-  }
+void ReceiverConnection::listenat(LineSpeedControl &speedcontrol, std::uint32_t rate, TimePoint now) {
+  speedcontrol.setbaud(rate);
   rateuntil_ = now + kDetectListen;
   ratewatch_.reset();
   held_.clear();
 }
 
-std::uint32_t ReceiverConnection::detectstep(std::string &text, std::uint32_t count, TimePoint now) {
+std::uint32_t ReceiverConnection::detectstep(LineSpeedControl &speedcontrol, std::string &text, std::uint32_t count,
+                                             TimePoint now) {
   if (count > 0) {
     held_.append(text.data(), count);
     (void)ratewatch_.take(std::string_view(text.data(), count));
   }
+  const std::uint32_t baud = speedcontrol.baud();
   if (ratewatch_.sentences() >= 2) {
-    speed_ = LineSpeed{baud_, false};
+    speed_ = LineSpeed{baud, false};
     opened(now);
     tell(ConnectionEvent::Kind::speedfound,
-         name() + ": the receiver talks at " + std::to_string(baud_) + " baud; reading at that speed");
+         name() + ": the receiver talks at " + std::to_string(baud) + " baud; reading at that speed");
     // The survey gets the stream from the first whole sentence on.
     text.assign(held_, static_cast<std::size_t>(*ratewatch_.firststart()));
     held_.clear();
@@ -255,13 +178,14 @@ std::uint32_t ReceiverConnection::detectstep(std::string &text, std::uint32_t co
   }
   if (now >= rateuntil_ || ratewatch_.characters() >= kDetectNoise) {
     if (++rateindex_ < kDetectionRates.size()) {
-      listenat(kDetectionRates[rateindex_], now);
+      listenat(speedcontrol, kDetectionRates[rateindex_], now);
     } else {
-      listenat(speed_.baud, now);
+      listenat(speedcontrol, speed_.baud, now);
       speed_.detect = false;
       opened(now);
       tell(ConnectionEvent::Kind::speednotfound, name() + ": no whole NMEA sentence at " + detectionratestext() +
-                                                     " baud; the line stays at " + std::to_string(baud_) + " baud");
+                                                     " baud; the line stays at " + std::to_string(speedcontrol.baud()) +
+                                                     " baud");
     }
   }
   return 0;
@@ -269,18 +193,18 @@ std::uint32_t ReceiverConnection::detectstep(std::string &text, std::uint32_t co
 
 std::uint32_t ReceiverConnection::readcom(std::string &text) {
   const TimePoint now = clock_();
-  if (state_ == State::connecting) (void)finishconnect();
+  if (state_ == State::connecting && !source_->opening()) (void)settle(initialconnect_);
   if (state_ == State::retrying && now - lastattempt_ >= kRetryInterval) retry();
   if (state_ != State::open && state_ != State::detecting) return 0;
-  std::uint32_t count = network_ ? network_->readcom(text) : port_.readcom(text);
-  const bool gone = network_ ? network_->lost() : port_.portlost();
-  if (state_ == State::detecting) count = detectstep(text, count, now);
+  std::uint32_t count = source_->readcom(text);
+  const bool gone = source_->lost();
+  if (state_ == State::detecting) count = detectstep(*line(), text, count, now);
   else if (count > 0) observe(std::string_view(text.data(), count), now);
   if (gone) {
     lose(now, "stopped answering", false);
   } else if (state_ == State::open) {
     checksilence(now);
-    checkload(now);
+    if (const LineSpeedControl *speedcontrol = line()) checkload(*speedcontrol, now);
   }
   return count;
 }
@@ -305,8 +229,8 @@ void ReceiverConnection::observe(std::string_view chunk, TimePoint now) {
 }
 
 void ReceiverConnection::checksilence(TimePoint now) {
-  if (network_ && now - lastdata_ >= kNetworkSilence) {
-    lose(now, "stopped answering (nothing for " + seconds(kNetworkSilence) + "); connecting anew", true);
+  if (const std::chrono::seconds quiet = source_->quietlimit(); quiet.count() > 0 && now - lastdata_ >= quiet) {
+    lose(now, "stopped answering (nothing for " + seconds(quiet) + "); connecting anew", true);
     return;
   }
   if (silencetold_) return;
@@ -316,11 +240,12 @@ void ReceiverConnection::checksilence(TimePoint now) {
   tell(ConnectionEvent::Kind::silent, silencemessage(limit));
 }
 
-void ReceiverConnection::checkload(TimePoint now) {
-  if (network_ || loadtold_ || now - loadfrom_ < kLoadWindow) return;
+void ReceiverConnection::checkload(const LineSpeedControl &speedcontrol, TimePoint now) {
+  if (loadtold_ || now - loadfrom_ < kLoadWindow) return;
+  const std::uint32_t baud = speedcontrol.baud();
   const double elapsed = std::chrono::duration<double>(now - loadfrom_).count();
   // 8N1: ten bit times a character.
-  const double share = static_cast<double>(loadbytes_) / (baud_ / 10.0 * elapsed);
+  const double share = static_cast<double>(loadbytes_) / (baud / 10.0 * elapsed);
   loadfrom_ = now;
   loadbytes_ = 0;
   // Beyond what the speed could carry at all, the device does not hold the
@@ -329,14 +254,14 @@ void ReceiverConnection::checkload(TimePoint now) {
   loadtold_ = true;
   tell(ConnectionEvent::Kind::lineload,
        name() + ": the stream fills " + std::to_string(static_cast<int>(std::lround(share * 100))) + " % of what " +
-           std::to_string(baud_) +
+           std::to_string(baud) +
            " baud carries, so the receiver is dropping sentences; use a higher speed or fewer messages");
 }
 
 void ReceiverConnection::lose(TimePoint now, const std::string &why, bool silently) {
   // A peer that stays silent after each new connection is told about once.
   const bool tellit = !(silently && silentloss_);
-  closesource();
+  source_->close();
   state_ = State::retrying;
   lost_ = true;
   losttold_ = tellit;
@@ -347,28 +272,16 @@ void ReceiverConnection::lose(TimePoint now, const std::string &why, bool silent
 }
 
 std::string ReceiverConnection::silencemessage(std::chrono::seconds quiet) const {
-  std::string text = "No whole NMEA sentence from " + name() + " for " + seconds(quiet) + ". ";
-  if (address_) {
-    if (address_->kind == SourceAddress::Kind::gpsd)
-      return text + "Likely cause: gpsd has no receiver, or its receiver sends nothing (is it plugged in? " +
-             "gpsd://HOST/DEVICE names the device to watch).";
-    return text + "Likely cause: the server sends nothing (is its receiver connected to it and on?).";
+  std::string text = "No whole NMEA sentence from " + name() + " for " + seconds(quiet) + ".";
+  const std::vector<std::string> causes =
+      source_ ? source_->silencecauses({noise_, options_.detecthint}) : std::vector<std::string>{};
+  if (causes.empty()) return text;
+  // One cause is told as it is; several are numbered.
+  text.append(causes.size() > 1 ? " Likely causes, most likely first: " : " Likely cause: ");
+  for (std::size_t i = 0; i < causes.size(); ++i) {
+    if (causes.size() > 1) text.append("(").append(std::to_string(i + 1)).append(") ");
+    text.append(causes[i]).append(i + 1 < causes.size() ? "; " : ".");
   }
-  std::vector<std::string> causes;
-  const std::string holders = describeholders(deviceholders(device(), options_.procroot));
-  if (!holders.empty())
-    causes.push_back("another program holds the device and takes the sentences: " + holders +
-                     "; stop it, or read through it (gpsd://localhost for gpsd)");
-  std::string others;
-  for (const std::uint32_t rate : kDetectionRates)
-    if (rate != baud_) others += (others.empty() ? "" : ", ") + std::to_string(rate);
-  causes.push_back("a wrong speed: the line is at " + std::to_string(baud_) + " baud" +
-                   (noise_ > 0 ? " and " + std::to_string(noise_) + " characters came that form no sentence" : "") +
-                   "; " + options_.detecthint + " tries " + others);
-  causes.push_back("nothing is connected, or the receiver is off");
-  text += causes.size() > 1 ? "Likely causes, most likely first: " : "Likely cause: ";
-  for (std::size_t i = 0; i < causes.size(); ++i)
-    text += "(" + std::to_string(i + 1) + ") " + causes[i] + (i + 1 < causes.size() ? "; " : ".");
   return text;
 }
 
@@ -383,8 +296,8 @@ std::string ReceiverConnection::statewords() const {
   case State::closed: return "closed";
   case State::failed: return words_;
   case State::connecting: return "connecting";
-  case State::detecting: return "finding the speed: listening at " + std::to_string(baud_) + " baud";
-  case State::open: return network_ ? "connected" : "open, " + std::to_string(baud_) + " baud 8N1";
+  case State::detecting: return "finding the speed: listening at " + std::to_string(line()->baud()) + " baud";
+  case State::open: return source_->openwords();
   case State::retrying: return (lost_ ? "stopped answering" : words_) + "; trying again every 5 seconds";
   }
   return {};
@@ -397,22 +310,9 @@ std::vector<ConnectionEvent> ReceiverConnection::takeevents() {
 }
 
 PortProbe ReceiverConnection::probe(int number) {
-  const std::string path = devicepath_(number);
-  if (path.empty()) return {"no device", ""};
-  if (isnetworkaddress(path)) {
-    const ValueResult<SourceAddress> parsed = parsesourceaddress(path);
-    if (!parsed.ok) return {"not an address", ""};
-    const TcpConnected outcome = connectnow(parsed.value, std::chrono::milliseconds(1000));
-    if (outcome.fd < 0) return {outcome.words, ""};
-    ::close(outcome.fd);
-    return {"reachable", ""};
-  }
-  if (port_.ComAvailable(static_cast<std::uint8_t>(number))) {
-    const std::string holders = describeholders(deviceholders(path, options_.procroot));
-    return {holders.empty() ? "available" : "in use by " + holders, ""};
-  }
-  const OpenRefusal refusal = refusalof(path, port_.openerror(), options_.procroot);
-  return {refusal.words, refusal.advice};
+  const std::string address = devicepath_(number);
+  if (!checksourceaddress(address).ok) return {"not an address", ""};
+  return makesource(address, {port_, number, options_.procroot}).value->probe();
 }
 
 } // namespace zenitrax::serial

@@ -1,7 +1,8 @@
 #pragma once
 // The receiver connection: the one object a front end asks for the
 // receiver's characters, whatever stands behind the port number (a serial
-// device with its port logic, gpsd or a TCP stream). It opens with a reason
+// device with its port logic, gpsd or a TCP stream: any ByteSource, made by
+// the table of source kinds and never asked which). It opens with a reason
 // when it cannot, hands the poll tick what has arrived, notices a source that
 // stopped answering and tries it again every 5 seconds, sets and finds the
 // line's speed, tells when nothing usable arrives, and says how it stands.
@@ -15,23 +16,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/io/result.h"
 #include "core/nmea/polldriver.h"
+#include "serial/bytesource.h"
 #include "serial/commapi.h"
 #include "serial/linespeed.h"
 #include "serial/sentencewatch.h"
 #include "serial/serialport.h"
-#include "serial/sourceaddress.h"
 
 namespace zenitrax::serial {
-
-class BackgroundConnect;
-class NetworkSource;
 
 struct ConnectionEvent {
   enum class Kind {
@@ -47,12 +44,6 @@ struct ConnectionEvent {
   std::string text; // a whole sentence for the user, naming the source
 };
 
-// How the port box's number reads in a list of ports, and why it cannot be opened.
-struct PortProbe {
-  std::string state;  // "available", "in use by gpsd (PID 812)", "no permission", "missing", "reachable", ...
-  std::string advice; // the fix for a refusal the user can mend (permission), else ""
-};
-
 class ReceiverConnection final : public CharacterSource {
 public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -61,11 +52,6 @@ public:
   static constexpr std::chrono::seconds kRetryInterval{5};
   static constexpr std::chrono::seconds kFirstSilence{10}; // after opening
   static constexpr std::chrono::seconds kLaterSilence{30}; // after the last sentence
-  // A network peer that vanished without a word (no power, out of radio
-  // range) sends nothing while its connection looks open: after this long
-  // without a byte the connection is made anew. Keepalive probes notice the
-  // same within about 40 s where the peer's host is gone altogether.
-  static constexpr std::chrono::seconds kNetworkSilence{60};
   static constexpr std::chrono::milliseconds kConnectTimeout{3000};
   // Detection listens this long at each rate at most, and moves on early
   // once this many characters came without a whole sentence.
@@ -76,11 +62,12 @@ public:
   struct Options {
     // Names read "COM 1 (/dev/ttyUSB0)"; false: the device or address alone.
     bool numbered = true;
-    // A network source that cannot be reached when opened is tried again
-    // every 5 seconds, as a lost one is; false: the open fails for good.
+    // A source that may come by itself (a network server) and cannot be
+    // reached when opened is tried again every 5 seconds, as a lost one is;
+    // false: the open fails for good.
     bool retryunreachable = false;
-    // How long open waits for a network connection before it goes on in the
-    // background (the poll's reads then complete it).
+    // How long open waits for a source that connects in the background (a
+    // network source) before it goes on (the poll's reads then complete it).
     std::chrono::milliseconds connectwait = kConnectTimeout;
     // How the user asks for speed detection, for the silence message.
     std::string detecthint = "--baud auto";
@@ -95,10 +82,10 @@ public:
   ReceiverConnection(const ReceiverConnection &) = delete;
   ReceiverConnection &operator=(const ReceiverConnection &) = delete;
 
-  // The opening steps for port number port (1 to 8): the device's port logic
-  // and then the line speed, or a connection to the address behind it. The
-  // message says why it cannot open; a network source that goes on
-  // connecting in the background counts as opened.
+  // The opening steps for port number port (1 to 8): the source the address
+  // behind it stands for opens (a device by the port logic, then the line
+  // speed; a network address by connecting). The message says why it cannot
+  // open; a source that goes on connecting in the background counts as opened.
   Result open(int port);
   // A pick in the port box (0-based item): the port logic's own selection
   // (whatever is open closes first), then as open.
@@ -111,8 +98,8 @@ public:
   // Tries a lost or unreachable source again now.
   void retry();
 
-  // The line speed for serial devices: applied at once to an open port, and
-  // to every later open. Detection starts at once on an open port.
+  // The line speed for sources on a serial line: applied at once to an open
+  // one, and to every later open. Detection starts at once on an open line.
   void setspeed(LineSpeed speed);
   // What was asked for; after a detection, the rate found (or kept).
   LineSpeed speed() const { return speed_; }
@@ -144,28 +131,29 @@ public:
   // it. Nothing is kept open.
   PortProbe probe(int port);
 
-  // The port logic, for the program's checks.
+  // The port logic (the port box's selection), for the program's checks.
   const SerialPort &serialport() const { return port_; }
 
 private:
   using TimePoint = std::chrono::steady_clock::time_point;
 
-  Result serialopened();
-  Result serialrefused();
-  Result opennetwork();
-  Result connectnetwork();
-  Result finishconnect();
-  Result refuse(const std::string &reason, const std::string &words, const std::string &advice);
+  // Makes the source behind the selected number and opens it.
+  Result opensource();
+  // Opens the source held; initial: the first attempt of this open.
+  Result startsource(bool initial);
+  // The outcome of an open that is over.
+  Result settle(bool initial);
+  void sourceopened(TimePoint now);
+  Result refuse(const Refusal &refusal);
   void opened(TimePoint now);
-  void applyspeed();
-  void startdetection(TimePoint now);
-  void listenat(std::uint32_t rate, TimePoint now);
-  std::uint32_t detectstep(std::string &text, std::uint32_t count, TimePoint now);
+  void startdetection(LineSpeedControl &line, TimePoint now);
+  void listenat(LineSpeedControl &line, std::uint32_t rate, TimePoint now);
+  std::uint32_t detectstep(LineSpeedControl &line, std::string &text, std::uint32_t count, TimePoint now);
   void observe(std::string_view chunk, TimePoint now);
   void checksilence(TimePoint now);
-  void checkload(TimePoint now);
+  void checkload(const LineSpeedControl &line, TimePoint now);
   void lose(TimePoint now, const std::string &why, bool silently);
-  void closesource();
+  LineSpeedControl *line() const { return source_ ? source_->linespeed() : nullptr; }
   std::string silencemessage(std::chrono::seconds quiet) const;
   std::string device() const { return devicepath_(port_.comport); }
   void tell(ConnectionEvent::Kind kind, std::string text) { events_.push_back({kind, std::move(text)}); }
@@ -176,10 +164,8 @@ private:
   Clock clock_;
   SerialPort port_;
 
-  // The network source, when the selected number stands for an address.
-  std::optional<SourceAddress> address_;
-  std::unique_ptr<NetworkSource> network_;
-  std::unique_ptr<BackgroundConnect> connecting_;
+  // What stands behind the selected number, from the last open or pick on.
+  std::unique_ptr<ByteSource> source_;
   bool initialconnect_ = false; // the connection under way is the first of this open
 
   State state_ = State::closed;
@@ -191,7 +177,6 @@ private:
   TimePoint lastattempt_{};
 
   LineSpeed speed_;
-  std::uint32_t baud_ = kDefaultBaud; // applied to the line
 
   // Detection.
   std::size_t rateindex_ = 0;

@@ -113,11 +113,15 @@ bool SerialPort::openselected() {
 }
 
 bool SerialPort::ComboBox1Change(int itemindex) {
+  selectport(itemindex);
+  return openselected();
+}
+
+void SerialPort::selectport(int itemindex) {
   portopen = false;
   comport = static_cast<std::uint8_t>(itemindex + 1);
   if (portisopen()) closecom();
   lost_ = false;
-  return openselected();
 }
 
 } // namespace zenitrax::serial

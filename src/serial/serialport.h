@@ -76,6 +76,9 @@ public:
   bool openselected();
   // A pick in the port box (0-based item). Returns whether the poll timer runs.
   bool ComboBox1Change(int itemindex);
+  // Its first steps, whatever stands behind the new number: the open port
+  // closes and the number is selected.
+  void selectport(int itemindex);
 
   // Set when the open port stopped answering (unplugged): the survey keeps
   // what it has, and the front end reports it instead of showing "Open".

@@ -36,9 +36,10 @@ bool splithostport(std::string_view text, std::string &host, std::string &port) 
   return !host.empty() && host.find(':') == std::string::npos;
 }
 
-} // namespace
-
+// True for the network kinds, whether well formed or not.
 bool isnetworkaddress(const std::string &text) { return text.starts_with(kTcp) || text.starts_with(kGpsd); }
+
+} // namespace
 
 ValueResult<SourceAddress> parsesourceaddress(const std::string &text) {
   ValueResult<SourceAddress> parsed;

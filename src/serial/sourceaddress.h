@@ -19,10 +19,8 @@ struct SourceAddress {
 
 inline constexpr const char *kGpsdDefaultPort = "2947";
 
-// True for the network kinds, whether well formed or not.
-bool isnetworkaddress(const std::string &text);
-
-// Any text that is not a network address is a serial device path. A network
+// Any text that is not a network address is a serial device path (which
+// source an address stands for is the table's to say: sourcekinds.h). A network
 // address that is not well formed fails, and the message says why.
 ValueResult<SourceAddress> parsesourceaddress(const std::string &text);
 
