@@ -88,7 +88,8 @@ void SiteMenu::savehorizon1Click() {
   // The horizon every site product shows, from the survey as it stands.
   const auto settled = std::make_unique<SignalSurvey>(settledsurvey(signals_));
   const SurveyView survey{sky_, settled.get()};
-  const HorizonSite site = sitelocation(survey);
+  HorizonSite site = sitelocation(survey);
+  site.writer = kWindowProgram;
   if (const Result usable = checkhorizonsite(target.format, site); !usable.ok) {
     showerror(QString::fromStdString(usable.message));
     return;

@@ -1,5 +1,6 @@
 #include "app/sitereportfile.h"
 
+#include "core/horizon/horizonformats.h"
 #include "products/report/sitereport.h"
 
 namespace zenitrax::app {
@@ -12,6 +13,7 @@ Result writewindowreport(const SkyState &sky, const SignalSurvey &settled, const
   report.operatorname = texts.operatorname;
   report.antenna = texts.antenna;
   report.notes = texts.notes;
+  report.program = kWindowProgram;
   return writesitereport(sky, report, path);
 }
 

@@ -101,7 +101,7 @@ bool loadside(const std::string &side, Side &loaded) {
     ChunkReader reader;
     if (!ExitStatus().take(reader.open({name.path}))) return false;
     std::string_view tick;
-    while (reader.next(tick, kCompareChunk)) loaded.survey.nmeatext(tick);
+    while (reader.next(tick, kCompareChunk)) loaded.survey.take(tick);
     loaded.survey.finish();
     if (!reader.error().empty()) {
       complain(reader.error());

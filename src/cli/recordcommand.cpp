@@ -226,7 +226,7 @@ private:
       tell(event.text + "; the survey so far is kept; trying to reopen it");
       // The stream ended here: the sentence still waiting for the next "$"
       // counts now, and what the reopened source sends starts afresh.
-      survey_.endofinput();
+      survey_.endofstream();
       save();
     }
   }

@@ -193,7 +193,7 @@ int replaycommand(int argc, char **argv, int first) {
   if (log.isopen()) survey.setlog(&log);
 
   std::string_view tick;
-  while (reader.next(tick, options->chunk)) survey.nmeatext(tick); // up to a read error, if any
+  while (reader.next(tick, options->chunk)) survey.take(tick); // up to a read error, if any
   if (!reader.error().empty()) status.fail(reader.error() + "; the survey keeps what was read before");
   survey.finish();
 

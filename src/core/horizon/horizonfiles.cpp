@@ -99,10 +99,11 @@ std::string decimaltext(double value, int decimals) {
   return std::string(text, result.ptr);
 }
 
-std::string horizonlist(const SiteHorizon &horizon) {
+std::string horizonlist(const SiteHorizon &horizon, std::string_view writer) {
   const FilledHorizon filled = fillhorizon(horizon);
   const std::array<double, kAzimuthColumns> altitudes = horizonaltitudes(horizon);
-  std::string out = "# Site horizon estimated by zenitrax-cli from GNSS signal strengths: azimuth altitude [deg]\n";
+  std::string out =
+      "# Site horizon estimated by " + std::string(writer) + " from GNSS signal strengths: azimuth altitude [deg]\n";
   out += "# " + std::to_string(filled.interpolated) + " of 360 azimuths had no estimate and are interpolated\n";
   for (int a = 0; a < kAzimuthColumns; ++a)
     out += std::to_string(a) + ' ' + decimaltext(altitudes[static_cast<std::size_t>(a)], 1) + '\n';

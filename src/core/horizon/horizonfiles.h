@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/horizon/horizonestimate.h"
 
@@ -31,6 +32,6 @@ std::string decimaltext(double value, int decimals);
 
 // "azimuth altitude" lines after "#" comment lines that say how many were
 // interpolated.
-std::string horizonlist(const SiteHorizon &horizon);
+std::string horizonlist(const SiteHorizon &horizon, std::string_view writer = "zenitrax-cli");
 
 } // namespace zenitrax

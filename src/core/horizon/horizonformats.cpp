@@ -104,9 +104,9 @@ Result writehorizon(const SiteHorizon &horizon, const std::string &path, Horizon
   if (const Result usable = checkhorizonsite(format, site); !usable.ok) return usable;
   switch (format) {
   case HorizonFormat::csv: return writefileatomically(path, bytesof(horizoncsv(horizon)));
-  case HorizonFormat::hrz: return writefileatomically(path, bytesof(horizonlist(horizon)));
+  case HorizonFormat::hrz: return writefileatomically(path, bytesof(horizonlist(horizon, site.writer)));
   case HorizonFormat::apcc: return writefileatomically(path, bytesof(apcchorizon(horizon)));
-  case HorizonFormat::rtklib: return writefileatomically(path, bytesof(rtklibmask(horizon)));
+  case HorizonFormat::rtklib: return writefileatomically(path, bytesof(rtklibmask(horizon, site.writer)));
   case HorizonFormat::hpts: return writefileatomically(path, bytesof(hptshorizon(horizon)));
   case HorizonFormat::geojson: return writefileatomically(path, bytesof(horizongeojson(horizon, site)));
   case HorizonFormat::stellarium: break;
@@ -116,7 +116,7 @@ Result writehorizon(const SiteHorizon &horizon, const std::string &path, Horizon
   std::filesystem::create_directories(folder, error);
   if (error) return Result::failure("cannot create the folder \"" + folder + "\": " + error.message());
   const std::vector<std::string> files = horizonoutputs(format, folder);
-  if (Result list = writefileatomically(files[0], bytesof(landscapelist(horizon))); !list.ok) return list;
+  if (Result list = writefileatomically(files[0], bytesof(landscapelist(horizon, site.writer))); !list.ok) return list;
   return writefileatomically(files[1], bytesof(landscapeini(site)));
 }
 

@@ -39,9 +39,14 @@ std::string horizonformatnames();
 std::string horizonextensions();
 
 // What the files know of the site besides its horizon.
+// The programs that write horizon files, as the files name them.
+inline constexpr std::string_view kCommandLineProgram = "zenitrax-cli";
+inline constexpr std::string_view kWindowProgram = "zenitrax";
+
 struct HorizonSite {
-  std::optional<double> latitude;  // [deg], north positive
-  std::optional<double> longitude; // [deg], east positive
+  std::optional<double> latitude;                // [deg], north positive
+  std::optional<double> longitude;               // [deg], east positive
+  std::string_view writer = kCommandLineProgram; // named in the files' comments
   bool positionknown() const { return latitude && longitude; }
 };
 

@@ -50,10 +50,11 @@ std::string landscapeini(const HorizonSite &site) {
   return out;
 }
 
-std::string landscapelist(const SiteHorizon &horizon) {
+std::string landscapelist(const SiteHorizon &horizon, std::string_view writer) {
   const FilledHorizon filled = fillhorizon(horizon);
   const std::array<double, kAzimuthColumns> altitudes = horizonaltitudes(horizon);
-  std::string out = "# Site horizon estimated by zenitrax-cli from GNSS signal strengths: azimuth altitude [deg]\n";
+  std::string out =
+      "# Site horizon estimated by " + std::string(writer) + " from GNSS signal strengths: azimuth altitude [deg]\n";
   out += "# " + std::to_string(filled.interpolated) + " of 360 azimuths had no estimate and are interpolated\n";
   // The polygon is closed by a point at 360 with the altitude of 0, so that
   // no edge runs back across the sky from the last azimuth to the first.

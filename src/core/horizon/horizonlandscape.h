@@ -19,6 +19,6 @@ std::string landscapeini(const HorizonSite &site);
 
 // "#" comment lines, then "azimuth altitude" for 0..360, every altitude
 // above 0 [deg].
-std::string landscapelist(const SiteHorizon &horizon);
+std::string landscapelist(const SiteHorizon &horizon, std::string_view writer = "zenitrax-cli");
 
 } // namespace zenitrax

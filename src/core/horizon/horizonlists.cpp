@@ -26,9 +26,9 @@ std::string apcchorizon(const SiteHorizon &horizon) {
   return out;
 }
 
-std::string rtklibmask(const SiteHorizon &horizon) {
+std::string rtklibmask(const SiteHorizon &horizon, std::string_view writer) {
   const std::array<double, kAzimuthColumns> altitudes = horizonaltitudes(horizon);
-  std::string out = "% Elevation mask of the site from GNSS signal strengths, by zenitrax-cli\n";
+  std::string out = "% Elevation mask of the site from GNSS signal strengths, by " + std::string(writer) + "\n";
   out += "% azimuth elevation [deg]; each elevation holds up to the next azimuth\n";
   // The reader holds each value until the next azimuth and reads nothing past
   // the last line: 360 closes the circle.

@@ -4,6 +4,7 @@
 // dialect.
 
 #include <string>
+#include <string_view>
 
 #include "core/horizon/horizonestimate.h"
 
@@ -18,7 +19,7 @@ std::string apcchorizon(const SiteHorizon &horizon);
 // An elevation mask for RTKLIB's tools: "%" comment lines, then "azimuth
 // elevation" with one space for every azimuth 0..360 (360 closes the circle
 // with the value at 0).
-std::string rtklibmask(const SiteHorizon &horizon);
+std::string rtklibmask(const SiteHorizon &horizon, std::string_view writer = "zenitrax-cli");
 
 // The JSON list [[altitude, azimuth], ...] for every azimuth 0..359.
 std::string hptshorizon(const SiteHorizon &horizon);

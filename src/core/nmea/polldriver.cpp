@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "core/survey/survey.h"
+
 namespace zenitrax {
 
 std::uint32_t PollDriver::pollcom(CharacterSource &source) {
@@ -9,7 +11,7 @@ std::uint32_t PollDriver::pollcom(CharacterSource &source) {
   lastcount_ = count;
   if (count == 0) return 0;
   total_ += count;
-  if (processing) survey_.nmeatext(std::string_view(chunk_.data(), count));
+  if (processing) survey_.take(std::string_view(chunk_.data(), count));
   return count;
 }
 

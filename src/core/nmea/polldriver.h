@@ -1,16 +1,16 @@
 #pragma once
 // The poll tick: read what has arrived, show the count, and cut it into
 // sentences while stream processing is on. Any source of characters will do,
-// and the survey takes them as the input door hands them on.
+// and the survey takes them through its input door.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "core/input/surveyinput.h"
-
 namespace zenitrax {
+
+class Survey;
 
 class CharacterSource {
 public:
@@ -23,7 +23,7 @@ class PollDriver {
 public:
   static constexpr std::chrono::milliseconds kInterval{110};
 
-  explicit PollDriver(SurveyInput &survey) : survey_(survey) {}
+  explicit PollDriver(Survey &survey) : survey_(survey) {}
 
   // One tick. Returns the count read, which the window shows in Label1.
   std::uint32_t pollcom(CharacterSource &source);
@@ -34,7 +34,7 @@ public:
   std::uint64_t totalcharacters() const { return total_; }
 
 private:
-  SurveyInput &survey_;
+  Survey &survey_;
   std::string chunk_;
   std::uint32_t lastcount_ = 0;
   std::uint64_t total_ = 0;

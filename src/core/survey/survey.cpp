@@ -22,7 +22,7 @@ Survey::Survey(SignalIntake intake, LogSink *log)
 Survey::~Survey() = default;
 
 void Survey::finish() {
-  endofinput();
+  endofstream();
   drain();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/input/inputdoor.h"
 #include "core/input/surveyinput.h"
 #include "core/nmea/dispatch.h"
 #include "core/nmea/framing.h"
@@ -38,13 +39,19 @@ public:
   // The accepted sentences go to this log from now on; nullptr: no log.
   void setlog(LogSink *log) { stream_.setlog(log); }
 
-  // One tick's (or one chunk's) NMEA text, as cut.
-  void nmeatext(std::string_view text) override { stream_.tick(*sky_, text); }
-  // The end of a stream: its unfinished last sentence counts now, and what
-  // comes next (a reopened source) starts afresh.
-  void endofinput() override { stream_.finish(*sky_); }
-  // The end of the run: the last sentence, and the signals complete.
+  // One tick's (or one chunk's) bytes of any source, as cut: they go
+  // through the input door to the decoder their format calls for.
+  void take(std::string_view bytes) { door_.take(bytes, *this); }
+  // The end of a stream: what its decoder holds (an unfinished last
+  // sentence) counts now, and what comes next (a reopened source) starts
+  // afresh, choosing its decoder again.
+  void endofstream() { door_.finish(*this); }
+  // The end of the run: the end of the stream, and the signals complete.
   void finish();
+
+  // What the decoders hand on (SurveyInput).
+  void nmeatext(std::string_view text) override { stream_.tick(*sky_, text); }
+  void endofinput() override { stream_.finish(*sky_); }
   // Blocks until the signal-aware survey holds every sentence handed over;
   // call before reading signalsurvey() of a threaded intake.
   void drain();
@@ -76,6 +83,7 @@ private:
   std::unique_ptr<SurveySink> direct_;
   std::unique_ptr<ThreadedSurveySink> threaded_;
   SentenceStream stream_;
+  InputDoor door_;
 };
 
 } // namespace zenitrax

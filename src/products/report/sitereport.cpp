@@ -172,7 +172,7 @@ std::string surveytable(const SkyState &sky, const SiteReportInputs &inputs, con
       table += row("Trees and other partial obstruction",
                    trees.empty() ? std::string("none found") : trees + " (signals weakened or often lost there)");
   }
-  table += row("Program", "zenitrax-cli " + std::string(ZENITRAX_VERSION));
+  table += row("Program", inputs.program + " " + std::string(ZENITRAX_VERSION));
   return table + "</table>\n";
 }
 
@@ -310,7 +310,7 @@ std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) 
   }
   html += "<h2>Pictures</h2>\n" + figures;
 
-  html += "<footer>Made by zenitrax-cli " + std::string(ZENITRAX_VERSION) +
+  html += "<footer>Made by " + inputs.program + " " + std::string(ZENITRAX_VERSION) +
           " from the survey's sky grids and signal reports. Azimuths in degrees clockwise from north, elevations "
           "in degrees above the horizon.</footer>\n</body>\n</html>\n";
   return html;

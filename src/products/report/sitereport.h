@@ -27,6 +27,8 @@ struct SiteReportInputs {
   std::string operatorname;
   std::string antenna;
   std::string notes;
+  // The program that made the report, as the report names it.
+  std::string program = "zenitrax-cli";
 };
 
 // "survey.nmea" for "/home/ann/logs/survey.nmea"; "standard input" for "-".
