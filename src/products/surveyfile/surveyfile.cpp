@@ -1,10 +1,15 @@
 #include "products/surveyfile/surveyfile.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -121,6 +126,23 @@ bool putlayerrows(sqlite::Statement &layerrow, std::int64_t layer, Grid grid, co
   return true;
 }
 
+// Writes a table of rows whole (drop, then add for each row, bound by
+// bindrow) unless they are the same as stored. False: a failed write.
+template <typename Row, typename Same, typename BindRow>
+bool rewritetable(sqlite::Database &db, const char *drop, const char *add, const std::vector<Row> &rows,
+                  const std::vector<Row> &stored, Same same, BindRow bindrow, std::uint64_t &written) {
+  if (std::equal(rows.begin(), rows.end(), stored.begin(), stored.end(), same)) return true;
+  sqlite::Statement empty(db, drop);
+  sqlite::Statement insert(db, add);
+  if (!empty.run()) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    bindrow(insert, i, rows[i]);
+    if (!insert.run()) return false;
+    ++written;
+  }
+  return true;
+}
+
 } // namespace
 
 SurveyFile::SurveyFile() = default;
@@ -227,8 +249,7 @@ Result SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
 Result SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals) {
   if (const Result claimed = claimfile(); !claimed.ok) return claimed;
   if (!writescalars(sky, signals) || !writesatlist(sky) || !writeskyrows(sky) || !writelayers(signals) ||
-      !writepositionbins(signals.position.bins) || !writeepochreports(signals.epoch) ||
-      !writeepochcycles(signals.epoch))
+      !writepositionbins(signals.position.bins) || !writeepoch(signals.epoch))
     return savefailed();
   return {};
 }
@@ -408,40 +429,23 @@ bool SurveyFile::writepositionbins(const std::vector<PositionBin> &bins) {
   return true;
 }
 
-// The epoch under way is a few dozen rows: written whole when it changed.
-bool SurveyFile::writeepochreports(const EpochState &epoch) {
-  const EpochState &storedepoch = stored_->signals.epoch;
-  if (std::equal(epoch.reports.begin(), epoch.reports.end(), storedepoch.reports.begin(), storedepoch.reports.end(),
-                 surveyformat::samereport))
-    return true;
-  sqlite::Statement drop(db_, "DELETE FROM epoch_reports");
-  sqlite::Statement add(db_, "INSERT INTO epoch_reports VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  if (!drop.run()) return false;
-  for (std::size_t i = 0; i < epoch.reports.size(); ++i) {
-    const EpochReport &r = epoch.reports[i];
+// The epoch under way is a few dozen rows: each of its tables is written
+// whole when it changed.
+bool SurveyFile::writeepoch(const EpochState &epoch) {
+  const EpochState &stored = stored_->signals.epoch;
+  const auto report = [](sqlite::Statement &add, std::size_t i, const EpochReport &r) {
     add.bind(1, integer(i)).bind(2, integer(r.system)).bind(3, std::string_view(talkertext(r.talker)));
     add.bind(4, integer(r.satellite)).bind(5, integer(r.elevation)).bind(6, integer(r.azimuth));
-    if (!add.bind(7, integer(r.cn0)).run()) return false;
-    ++rowswritten_;
-  }
-  return true;
-}
-
-bool SurveyFile::writeepochcycles(const EpochState &epoch) {
-  const EpochState &storedepoch = stored_->signals.epoch;
-  if (std::equal(epoch.cycles.begin(), epoch.cycles.end(), storedepoch.cycles.begin(), storedepoch.cycles.end(),
-                 surveyformat::samecycle))
-    return true;
-  sqlite::Statement drop(db_, "DELETE FROM epoch_cycles");
-  sqlite::Statement add(db_, "INSERT INTO epoch_cycles VALUES (?1, ?2, ?3, ?4)");
-  if (!drop.run()) return false;
-  for (std::size_t i = 0; i < epoch.cycles.size(); ++i) {
-    const EpochCycle &c = epoch.cycles[i];
+    add.bind(7, integer(r.cn0));
+  };
+  const auto cycle = [](sqlite::Statement &add, std::size_t i, const EpochCycle &c) {
     add.bind(1, integer(i)).bind(2, std::string_view(talkertext(c.talker))).bind(3, integer(c.signal));
-    if (!add.bind(4, integer(c.message)).run()) return false;
-    ++rowswritten_;
-  }
-  return true;
+    add.bind(4, integer(c.message));
+  };
+  return rewritetable(db_, "DELETE FROM epoch_reports", "INSERT INTO epoch_reports VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                      epoch.reports, stored.reports, surveyformat::samereport, report, rowswritten_) &&
+         rewritetable(db_, "DELETE FROM epoch_cycles", "INSERT INTO epoch_cycles VALUES (?1, ?2, ?3, ?4)", epoch.cycles,
+                      stored.cycles, surveyformat::samecycle, cycle, rowswritten_);
 }
 
 Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {

@@ -72,8 +72,7 @@ private:
                   const SignalLayer *was, std::uint64_t wasepochs);
   bool dropgonelayers(const std::map<LayerSlot, const SignalLayer *> &gone);
   bool writepositionbins(const std::vector<PositionBin> &bins);
-  bool writeepochreports(const EpochState &epoch);
-  bool writeepochcycles(const EpochState &epoch);
+  bool writeepoch(const EpochState &epoch);
   Result savefailed() const;
 
   sqlite::Database db_;
