@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/aboutbox.h"
@@ -71,10 +72,9 @@ std::string defaultautosave() {
   return (folder + "/autosave.zsv").toStdString();
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-  // Answered before any display is needed.
+// --help and --version, answered before any display is needed: the exit
+// status, or nothing for a run.
+std::optional<int> answerwithoutdisplay(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -86,11 +86,12 @@ int main(int argc, char **argv) {
       return 0;
     }
   }
-  (void)zenitrax::ignorebrokenpipes();
-  QApplication application(argc, argv); // takes Qt's own options out of argv
-  zenitrax::app::setappidentity();
+  return std::nullopt;
+}
 
-  Options options;
+// Reads the options Qt left in argv into options: what is wrong with them in
+// words, or "" when they are good.
+std::string readoptions(int argc, char **argv, Options &options) {
   zenitrax::app::WindowSettings &settings = options.window;
   const zenitrax::Option speed = zenitrax::serial::speedoption(settings.speed);
   const zenitrax::Option table[] = {
@@ -116,10 +117,56 @@ int main(int argc, char **argv) {
       zenitrax::flag("--site-view", options.siteview),
   };
   const zenitrax::OptionsRead read = zenitrax::parseoptions("", table, argc, argv, 1);
-  std::string error = read.message;
   if (read.ok && options.noautosave && (!settings.autosave.empty() || settings.autosaveminutes != 10))
-    error = "--no-autosave goes with neither --autosave nor --autosave-minutes";
-  if (!error.empty()) {
+    return "--no-autosave goes with neither --autosave nor --autosave-minutes";
+  return read.message;
+}
+
+// The simulated receiver, on COM 1. False: it did not start, and that was told.
+bool startdemo(zenitrax::app::DemoReceiver &demo, zenitrax::app::WindowSettings &settings) {
+  if (const zenitrax::Result started = demo.start(); !started.ok) {
+    std::fprintf(stderr, "zenitrax: %s\n", started.message.c_str());
+    return false;
+  }
+  settings.commap[1] = demo.devicepath();
+  settings.port = 1;
+  return true;
+}
+
+// What no option chose: the autosave file, and whether anyone watches the window.
+void settledefaults(const Options &options, zenitrax::app::WindowSettings &settings) {
+  if (!options.noautosave && settings.autosave.empty()) settings.autosave = defaultautosave();
+  settings.unattended = options.quitafter >= 0 || QGuiApplication::platformName() == "offscreen" ||
+                        QGuiApplication::platformName() == "minimal";
+}
+
+// --quit-after: the window closes on time, the screenshot taken first; status
+// becomes 1 when the screenshot cannot be written.
+void closeontime(zenitrax::app::TForm1 &Form1, const Options &options, int &status) {
+  QTimer::singleShot(static_cast<int>(options.quitafter * 1000), &Form1, [&Form1, &options, &status] {
+    if (!options.screenshot.empty()) {
+      if (options.interpolate) Form1.runinterpolation(false);
+      Form1.Timer2Timer();
+      if (!Form1.grab().save(QString::fromStdString(options.screenshot), "PNG")) {
+        std::fprintf(stderr, "zenitrax: cannot write the screenshot \"%s\"\n", options.screenshot.c_str());
+        status = 1;
+      }
+    }
+    Form1.close();
+  });
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (const std::optional<int> answered = answerwithoutdisplay(argc, argv)) return *answered;
+  (void)zenitrax::ignorebrokenpipes();
+  QApplication application(argc, argv); // takes Qt's own options out of argv
+  zenitrax::app::setappidentity();
+
+  Options options;
+  zenitrax::app::WindowSettings &settings = options.window;
+  if (const std::string error = readoptions(argc, argv, options); !error.empty()) {
     std::fprintf(stderr, "zenitrax: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
@@ -128,19 +175,9 @@ int main(int argc, char **argv) {
   settings.memory = memory.fileName().toStdString();
   zenitrax::app::recallchoices(settings, options.given);
   zenitrax::app::DemoReceiver demo;
-  if (options.demo) {
-    if (const zenitrax::Result started = demo.start(); !started.ok) {
-      std::fprintf(stderr, "zenitrax: %s\n", started.message.c_str());
-      return 1;
-    }
-    settings.commap[1] = demo.devicepath();
-    settings.port = 1;
-  }
-
+  if (options.demo && !startdemo(demo, settings)) return 1;
   const bool autosavegiven = !settings.autosave.empty();
-  if (!options.noautosave && !autosavegiven) settings.autosave = defaultautosave();
-  settings.unattended = options.quitafter >= 0 || QGuiApplication::platformName() == "offscreen" ||
-                        QGuiApplication::platformName() == "minimal";
+  settledefaults(options, settings);
 
   zenitrax::app::TForm1 Form1(settings);
   // A file named on the command line must take the survey, as record's outputs must.
@@ -156,19 +193,7 @@ int main(int argc, char **argv) {
   if (options.siteview) Form1.findChild<QAction *>("siteview1")->trigger();
 
   int status = 0;
-  if (options.quitafter >= 0) {
-    QTimer::singleShot(static_cast<int>(options.quitafter * 1000), &Form1, [&] {
-      if (!options.screenshot.empty()) {
-        if (options.interpolate) Form1.runinterpolation(false);
-        Form1.Timer2Timer();
-        if (!Form1.grab().save(QString::fromStdString(options.screenshot), "PNG")) {
-          std::fprintf(stderr, "zenitrax: cannot write the screenshot \"%s\"\n", options.screenshot.c_str());
-          status = 1;
-        }
-      }
-      Form1.close();
-    });
-  }
+  if (options.quitafter >= 0) closeontime(Form1, options, status);
   const int loop = application.exec();
   demo.stop();
   if (status == 0) status = Form1.exitstatus();

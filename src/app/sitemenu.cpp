@@ -107,49 +107,37 @@ void SiteMenu::savereport1Click() {
   SiteReportDialog1->recall();
   if (SiteReportDialog1->exec() != QDialog::Accepted) return;
   SiteReportDialog1->remember();
-  SiteDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SiteDialog1->setFileMode(QFileDialog::AnyFile);
-  SiteDialog1->setNameFilters({kReportFilter});
-  SiteDialog1->setDefaultSuffix("html");
-  SiteDialog1->selectFile(proposedfile_("report.html"));
-  if (SiteDialog1->exec() != QDialog::Accepted) return;
+  const std::optional<std::string> path = askfile(Asking::save, kReportFilter, "html", "report.html");
+  if (!path) return;
 
   const auto settled = std::make_unique<SignalSurvey>(settledsurvey(signals_));
   const ReportTexts texts = SiteReportDialog1->texts();
   const Result written = writewindowreport(sky_, *settled,
                                            {texts.sitename.toStdString(), texts.operatorname.toStdString(),
                                             texts.antenna.toStdString(), texts.notes.toStdString()},
-                                           SiteDialog1->selectedFiles().value(0).toStdString());
+                                           *path);
   if (!written.ok) showerror(QString::fromStdString(written.message));
 }
 
 void SiteMenu::savesurvey1Click() {
-  SiteDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SiteDialog1->setFileMode(QFileDialog::AnyFile);
-  SiteDialog1->setNameFilters({kSurveyFilter});
-  SiteDialog1->setDefaultSuffix("zsv");
-  SiteDialog1->selectFile(proposedfile_("survey.zsv"));
-  if (SiteDialog1->exec() != QDialog::Accepted) return;
+  const std::optional<std::string> path = askfile(Asking::save, kSurveyFilter, "zsv", "survey.zsv");
+  if (!path) return;
   // Opening first tells the file what it holds, so the save writes only
   // what differs; a file that is no survey file is refused untouched.
   auto held = std::make_unique<SkyState>();
   auto heldsignals = std::make_unique<SignalSurvey>();
   SurveyFile file;
-  Result result = file.open(SiteDialog1->selectedFiles().value(0).toStdString(), *held, *heldsignals);
+  Result result = file.open(*path, *held, *heldsignals);
   if (result.ok) result = file.save(sky_, signals_);
   if (!result.ok) showerror(QString::fromStdString(result.message));
 }
 
 void SiteMenu::loadsurvey1Click() {
-  SiteDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  SiteDialog1->setFileMode(QFileDialog::ExistingFile);
-  SiteDialog1->setNameFilters({kSurveyFilter});
-  SiteDialog1->setDefaultSuffix("zsv");
-  SiteDialog1->selectFile(proposedfile_("survey.zsv"));
-  if (SiteDialog1->exec() != QDialog::Accepted) return;
+  const std::optional<std::string> path = askfile(Asking::load, kSurveyFilter, "zsv", "survey.zsv");
+  if (!path) return;
   auto sky = std::make_unique<SkyState>();
   auto survey = std::make_unique<SignalSurvey>();
-  const Result loaded = loadsurveyfile(SiteDialog1->selectedFiles().value(0).toStdString(), *sky, *survey);
+  const Result loaded = loadsurveyfile(*path, *sky, *survey);
   if (!loaded.ok) {
     showerror(QString::fromStdString(loaded.message));
     return;
@@ -158,6 +146,18 @@ void SiteMenu::loadsurvey1Click() {
   signals_ = std::move(*survey);
   if (loaded_) loaded_();
   refreshview();
+}
+
+std::optional<std::string> SiteMenu::askfile(Asking asking, const QString &filter, const char *suffix,
+                                             const char *proposed) {
+  const bool save = asking == Asking::save;
+  SiteDialog1->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  SiteDialog1->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  SiteDialog1->setNameFilters({filter});
+  SiteDialog1->setDefaultSuffix(suffix);
+  SiteDialog1->selectFile(proposedfile_(proposed));
+  if (SiteDialog1->exec() != QDialog::Accepted) return std::nullopt;
+  return SiteDialog1->selectedFiles().value(0).toStdString();
 }
 
 void SiteMenu::showerror(const QString &text) {

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "app/sitereportdialog.h"
 #include "app/siteview.h"
@@ -41,6 +43,10 @@ public slots:
   void loadsurvey1Click();
 
 private:
+  enum class Asking { save, load };
+  // A file through SiteDialog1, one filter, proposed by name: its path, or
+  // nothing when the person cancelled.
+  std::optional<std::string> askfile(Asking asking, const QString &filter, const char *suffix, const char *proposed);
   void showerror(const QString &text);
 
   QWidget *window_;

@@ -45,6 +45,44 @@ QString fromlatin1(const std::string &text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A control of the kind a row of the form's table names, on form, before it is named and placed.
+QWidget *makecontrol(const ControlRow &row, QWidget *form) {
+  switch (row.kind) {
+  case ControlKind::bevel: {
+    auto *frame = new QFrame(form);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    // A frame only groups controls: the pointer over it is over the bare window.
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return frame;
+  }
+  case ControlKind::image: return new ImageWidget(form);
+  case ControlKind::label:
+  case ControlKind::statictext: {
+    auto *label = new QLabel(form);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+  }
+  case ControlKind::checkbox: return new QCheckBox(QString::fromLatin1(row.caption), form);
+  case ControlKind::combobox: {
+    auto *box = new QComboBox(form);
+    for (int number = 1; number <= serial::kPortCount; ++number)
+      box->addItem(QString::fromStdString(serial::PortTable::name(number)));
+    return box;
+  }
+  case ControlKind::edit: return new QLineEdit(QString::fromLatin1(row.caption), form);
+  case ControlKind::button: return new QPushButton(QString::fromLatin1(row.caption), form);
+  case ControlKind::progressbar: {
+    auto *bar = new QProgressBar(form);
+    bar->setRange(0, kSmoothingPasses - 1);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
+  }
+  }
+  Q_UNREACHABLE();
+}
+
 } // namespace
 
 TForm1::TForm1(const WindowSettings &settings, QWidget *parent)
@@ -100,6 +138,14 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::createcontrols() {
+  QWidget *form = createform();
+  placecontrols(form);
+  findcontrols(form);
+  setcontrolstarts();
+  connectcontrols();
+}
+
+QWidget *TForm1::createform() {
   setWindowTitle("Zenitrax");
   QFont font(kFontFamily);
   font.setPixelSize(kFontPixels);
@@ -114,53 +160,22 @@ void TForm1::createcontrols() {
   form->setStyleSheet("QCheckBox { spacing: 2px; }");
   setCentralWidget(form);
   layout()->setSizeConstraint(QLayout::SetFixedSize); // the user cannot resize the window
+  return form;
+}
 
+// Every control of the table, named, placed and sized as its row says.
+void TForm1::placecontrols(QWidget *form) {
   for (const ControlRow &row : formcontrols()) {
-    QWidget *control = nullptr;
-    switch (row.kind) {
-    case ControlKind::bevel: {
-      auto *frame = new QFrame(form);
-      frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-      // A frame only groups controls: the pointer over it is over the bare window.
-      frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-      control = frame;
-      break;
-    }
-    case ControlKind::image: control = new ImageWidget(form); break;
-    case ControlKind::label:
-    case ControlKind::statictext: {
-      auto *label = new QLabel(form);
-      label->setTextFormat(Qt::PlainText);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      control = label;
-      break;
-    }
-    case ControlKind::checkbox: control = new QCheckBox(QString::fromLatin1(row.caption), form); break;
-    case ControlKind::combobox: {
-      auto *box = new QComboBox(form);
-      for (int number = 1; number <= serial::kPortCount; ++number)
-        box->addItem(QString::fromStdString(serial::PortTable::name(number)));
-      control = box;
-      break;
-    }
-    case ControlKind::edit: control = new QLineEdit(QString::fromLatin1(row.caption), form); break;
-    case ControlKind::button: control = new QPushButton(QString::fromLatin1(row.caption), form); break;
-    case ControlKind::progressbar: {
-      auto *bar = new QProgressBar(form);
-      bar->setRange(0, kSmoothingPasses - 1);
-      bar->setValue(0);
-      bar->setTextVisible(false);
-      control = bar;
-      break;
-    }
-    }
+    QWidget *control = makecontrol(row, form);
     control->setObjectName(row.name);
     control->move(row.left, row.top);
     if (row.width > 0) control->setFixedSize(row.width, row.height);
     if (*row.hint != '\0') control->setToolTip(QString::fromLatin1(row.hint));
     if (auto *label = qobject_cast<QLabel *>(control)) setcaption(label, row.caption);
   }
+}
 
+void TForm1::findcontrols(QWidget *form) {
   const auto find = [form](auto *&pointer, const char *name) {
     pointer = form->findChild<std::remove_reference_t<decltype(*pointer)> *>(name);
     Q_ASSERT_X(pointer != nullptr, "TForm1", name);
@@ -187,14 +202,20 @@ void TForm1::createcontrols() {
   find(Edit1, "Edit1");
   find(interpol2btn, "interpol2btn");
   find(ProgressBar1, "ProgressBar1");
+}
 
+// What the controls show before the first event: set before their handlers
+// are connected, so that none of them runs.
+void TForm1::setcontrolstarts() {
   Label7->setWordWrap(true);
   Label7->setFixedWidth(kStatusWidth);
 
   CheckBox2->setChecked(true);
   CheckBox3->setChecked(true);
   describeports();
+}
 
+void TForm1::connectcontrols() {
   connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
   connect(CheckBox2, &QCheckBox::toggled, this, &TForm1::CheckBox2Click);
   connect(CheckBox4, &QCheckBox::clicked, this, &TForm1::CheckBox4Click);

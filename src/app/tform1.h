@@ -124,6 +124,11 @@ private:
   void FormCreate();
   void FormClose();
   void createcontrols();
+  QWidget *createform(); // the bare window the controls go on
+  void placecontrols(QWidget *form);
+  void findcontrols(QWidget *form);
+  void setcontrolstarts();
+  void connectcontrols();
   void createmenu();
   void createtimers();
   void createdialogs();

@@ -1,10 +1,15 @@
 #include "products/surveyfile/surveyfile.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -75,6 +80,67 @@ std::string checkmarks(sqlite::Database &db, const std::string &path, bool &empt
            "; this version reads format " + std::to_string(surveyformat::kFormatVersion) + " and older)";
   if (version < 1) return "is no survey file (no format version)";
   return {};
+}
+
+template <typename T>
+std::int64_t integer(T value) {
+  return static_cast<std::int64_t>(value);
+}
+
+std::span<const std::uint8_t> bytes(const std::string &text) {
+  return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+}
+
+// A layer's satellites as stored: each word little-endian, lowest word first.
+std::array<std::uint8_t, sizeof(SatelliteSet)> satellitebytes(const SatelliteSet &satellites) {
+  std::array<std::uint8_t, sizeof(SatelliteSet)> set{};
+  for (std::size_t word = 0; word < satellites.size(); ++word)
+    for (std::size_t k = 0; k < 8; ++k) set[word * 8 + k] = static_cast<std::uint8_t>(satellites[word] >> (8 * k));
+  return set;
+}
+
+// Writes the elevation rows of a sky grid that differ from the stored ones.
+// False: a failed write.
+bool putskyrows(sqlite::Statement &skyrow, Grid grid, const SkyGrid<std::int32_t> &now,
+                const SkyGrid<std::int32_t> &before, std::uint64_t &written) {
+  for (int e = 0; e < kElevationRows; ++e) {
+    if (!surveyformat::rowsdiffer(now, before, e)) continue;
+    skyrow.bind(1, gridname(grid)).bind(2, integer(e)).bindblob(3, surveyformat::encoderow(now, e));
+    if (!skyrow.run()) return false;
+    ++written;
+  }
+  return true;
+}
+
+// Writes the elevation rows of a layer's grid that differ from then's; with
+// no then (a layer new to the file), every row with a cell that is not zero.
+template <typename Cells>
+bool putlayerrows(sqlite::Statement &layerrow, std::int64_t layer, Grid grid, const Cells &now, const Cells *then,
+                  std::uint64_t &written) {
+  for (int e = 0; e < kElevationRows; ++e) {
+    if (then != nullptr ? !surveyformat::rowsdiffer(now, *then, e) : rowiszero(now, e)) continue;
+    layerrow.bind(1, layer).bind(2, gridname(grid)).bind(3, integer(e));
+    if (!layerrow.bindblob(4, surveyformat::encoderow(now, e)).run()) return false;
+    ++written;
+  }
+  return true;
+}
+
+// Writes a table of rows whole (drop, then add for each row, bound by
+// bindrow) unless they are the same as stored. False: a failed write.
+template <typename Row, typename Same, typename BindRow>
+bool rewritetable(sqlite::Database &db, const char *drop, const char *add, const std::vector<Row> &rows,
+                  const std::vector<Row> &stored, Same same, BindRow bindrow, std::uint64_t &written) {
+  if (std::equal(rows.begin(), rows.end(), stored.begin(), stored.end(), same)) return true;
+  sqlite::Statement empty(db, drop);
+  sqlite::Statement insert(db, add);
+  if (!empty.run()) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    bindrow(insert, i, rows[i]);
+    if (!insert.run()) return false;
+    ++written;
+  }
+  return true;
 }
 
 } // namespace
@@ -181,7 +247,18 @@ Result SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
 }
 
 Result SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals) {
-  const auto failed = [this]() { return Result{false, "cannot save to \"" + path_ + "\": " + db_.error()}; };
+  if (const Result claimed = claimfile(); !claimed.ok) return claimed;
+  if (!writescalars(sky, signals) || !writesatlist(sky) || !writeskyrows(sky) || !writelayers(signals) ||
+      !writepositionbins(signals.position.bins) || !writeepoch(signals.epoch))
+    return savefailed();
+  return {};
+}
+
+Result SurveyFile::savefailed() const { return {false, "cannot save to \"" + path_ + "\": " + db_.error()}; }
+
+// Makes the tables in a file new to the survey; refuses a file that another
+// program made or saved to since it was opened.
+Result SurveyFile::claimfile() {
   if (!hasschema_) {
     bool empty = false;
     if (const std::string problem = checkmarks(db_, path_, empty); !problem.empty() || !empty)
@@ -189,20 +266,23 @@ Result SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals
     const std::string schema = surveyformat::schemasql() +
                                "PRAGMA application_id = " + std::to_string(surveyformat::kApplicationId) +
                                "; PRAGMA user_version = " + std::to_string(surveyformat::kFormatVersion) + ";";
-    if (!db_.exec(schema)) return failed();
+    if (!db_.exec(schema)) return savefailed();
     sqlite::Statement first(db_,
                             "INSERT INTO survey VALUES (1, '', 0, '', 0, 0, 0, 0, x'', x'', 0, 0, 0, 0, 0, 0, "
                             "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
-    if (!first.run()) return failed();
-  } else {
-    // Two runs continuing one survey file would each write over the other's
-    // survey: the second to save is refused.
-    sqlite::Statement count(db_, "SELECT saves FROM survey");
-    if (!count.step()) return failed();
-    if (count.integer(0) != saves_)
-      return {false, "\"" + path_ + "\" was saved by another program since it was opened; not saved"};
+    if (!first.run()) return savefailed();
+    return {};
   }
+  // Two runs continuing one survey file would each write over the other's
+  // survey: the second to save is refused.
+  sqlite::Statement count(db_, "SELECT saves FROM survey");
+  if (!count.step()) return savefailed();
+  if (count.integer(0) != saves_)
+    return {false, "\"" + path_ + "\" was saved by another program since it was opened; not saved"};
+  return {};
+}
 
+bool SurveyFile::writescalars(const SkyState &sky, const SignalSurvey &signals) {
   sqlite::Statement scalars(
       db_,
       "UPDATE survey SET program = ?1, saves = ?2, saved_at = ?3, lowest_snr = ?4, highest_snr = ?5, "
@@ -213,10 +293,6 @@ Result SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals
       "clock_covered = ?23, clock_has_pending = ?24, clock_pending = ?25, fixes = ?26, moving_run = ?27, "
       "longest_moving_run = ?28, fastest = ?29, epoch_open = ?30, epoch_has_time = ?31, "
       "epoch_sentence_time = ?32 WHERE id = 1");
-  const auto bytes = [](const std::string &text) {
-    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-  };
-  const auto integer = [](auto value) { return static_cast<std::int64_t>(value); };
   const SurveyClock &clock = signals.clock;
   scalars.bind(1, std::string_view(ZENITRAX_VERSION)).bind(2, integer(saves_ + 1)).bind(3, std::string_view(utcnow()));
   scalars.bind(4, integer(sky.lowestSNR)).bind(5, integer(sky.highestSNR)).bind(6, integer(sky.maxcoverage));
@@ -231,145 +307,145 @@ Result SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals
   scalars.bind(28, integer(signals.position.longestmovingrun)).bind(29, signals.position.fastest);
   scalars.bind(30, integer(signals.epoch.open)).bind(31, integer(signals.epoch.hastime));
   scalars.bind(32, signals.epoch.sentencetime);
-  if (!scalars.run()) return failed();
+  if (!scalars.run()) return false;
   ++rowswritten_;
+  return true;
+}
 
+bool SurveyFile::writesatlist(const SkyState &sky) {
   sqlite::Statement entry(db_, "INSERT OR REPLACE INTO satlist VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   for (int e = 1; e <= kSatListEntries; ++e) {
     const SatEntry &sat = sky.sat(e);
     if (hasschema_ && surveyformat::sameentry(sat, stored_->satlist[static_cast<std::size_t>(e)])) continue;
     entry.bind(1, integer(e)).bind(2, integer(sat.prn)).bind(3, integer(sat.elevation)).bind(4, integer(sat.azimuth));
-    if (!entry.bind(5, integer(sat.snr)).bind(6, integer(sat.positionknown)).run()) return failed();
+    if (!entry.bind(5, integer(sat.snr)).bind(6, integer(sat.positionknown)).run()) return false;
     ++rowswritten_;
   }
+  return true;
+}
 
+bool SurveyFile::writeskyrows(const SkyState &sky) {
   sqlite::Statement skyrow(db_,
                            "INSERT INTO sky_rows VALUES (?1, ?2, ?3) "
                            "ON CONFLICT (grid, elevation) DO UPDATE SET cells = excluded.cells");
-  const auto putskyrows = [&](Grid grid, const SkyGrid<std::int32_t> &now, const SkyGrid<std::int32_t> &before) {
-    for (int e = 0; e < kElevationRows; ++e) {
-      if (!surveyformat::rowsdiffer(now, before, e)) continue;
-      skyrow.bind(1, gridname(grid)).bind(2, integer(e)).bindblob(3, surveyformat::encoderow(now, e));
-      if (!skyrow.run()) return false;
-      ++rowswritten_;
-    }
-    return true;
-  };
-  if (!putskyrows(Grid::coverage, sky.coveragearray, stored_->coverage) ||
-      !putskyrows(Grid::snr, sky.SNRarray, stored_->snr))
-    return failed();
+  return putskyrows(skyrow, Grid::coverage, sky.coveragearray, stored_->coverage, rowswritten_) &&
+         putskyrows(skyrow, Grid::snr, sky.SNRarray, stored_->snr, rowswritten_);
+}
 
-  // The layers: new ones get a row, changed totals are updated, and of the
-  // grids only the elevation rows with a changed cell are written.
+struct SurveyFile::LayerStatements {
+  explicit LayerStatements(sqlite::Database &db)
+      : newlayer(db,
+                 "INSERT INTO layers (day, system, talker, signal, epochs, reports, tracked_reports, "
+                 "cn0_total, satellite_count, satellites) VALUES (?1, ?2, ?3, ?4, 0, 0, 0, 0, 0, x'')"),
+        totals(db,
+               "UPDATE layers SET epochs = ?2, reports = ?3, tracked_reports = ?4, cn0_total = ?5, "
+               "satellite_count = ?6, satellites = ?7 WHERE id = ?1"),
+        layerrow(db,
+                 "INSERT INTO layer_rows VALUES (?1, ?2, ?3, ?4) "
+                 "ON CONFLICT (layer, grid, elevation) DO UPDATE SET cells = excluded.cells") {}
+  sqlite::Statement newlayer;
+  sqlite::Statement totals;
+  sqlite::Statement layerrow;
+};
+
+// The layers: new ones get a row, changed totals are updated, and of the
+// grids only the elevation rows with a changed cell are written.
+bool SurveyFile::writelayers(const SignalSurvey &signals) {
   std::map<LayerSlot, const SignalLayer *> before;
   std::map<LayerSlot, std::uint64_t> beforeepochs;
   for (const auto &stored : surveyformat::slotlayers(stored_->signals)) {
     before[stored.slot] = stored.layer;
     beforeepochs[stored.slot] = stored.epochs;
   }
-  sqlite::Statement newlayer(db_,
-                             "INSERT INTO layers (day, system, talker, signal, epochs, reports, tracked_reports, "
-                             "cn0_total, satellite_count, satellites) VALUES (?1, ?2, ?3, ?4, 0, 0, 0, 0, 0, x'')");
-  sqlite::Statement totals(db_,
-                           "UPDATE layers SET epochs = ?2, reports = ?3, tracked_reports = ?4, cn0_total = ?5, "
-                           "satellite_count = ?6, satellites = ?7 WHERE id = ?1");
-  sqlite::Statement layerrow(db_,
-                             "INSERT INTO layer_rows VALUES (?1, ?2, ?3, ?4) "
-                             "ON CONFLICT (layer, grid, elevation) DO UPDATE SET cells = excluded.cells");
+  LayerStatements statements(db_);
   for (const auto &[slot, layer, epochs] : surveyformat::slotlayers(signals)) {
-    auto id = layerids_.find(slot);
-    const bool inserted = id == layerids_.end();
-    if (inserted) {
-      if (slot.isday) newlayer.bind(1, integer(slot.day));
-      else newlayer.bindnull(1);
-      newlayer.bind(2, integer(slot.key.system)).bind(3, std::string_view(talkertext(slot.key.talker)));
-      if (!newlayer.bind(4, integer(slot.key.signal)).run()) return failed();
-      ++rowswritten_;
-      id = layerids_.emplace(slot, db_.lastinsertid()).first;
-    }
+    const bool inserted = !layerids_.contains(slot);
+    if (inserted && !insertlayer(statements.newlayer, slot)) return false;
     const auto old = before.find(slot);
     // A layer new to the file is written whole, as against an empty one.
     const SignalLayer *was = old != before.end() && !inserted ? old->second : nullptr;
-    if (was == nullptr || was->reports != layer->reports || was->trackedreports != layer->trackedreports ||
-        was->cn0total != layer->cn0total || was->satellites != layer->satellites || beforeepochs[slot] != epochs) {
-      std::array<std::uint8_t, sizeof(SatelliteSet)> set{};
-      for (std::size_t word = 0; word < layer->satellites.size(); ++word)
-        for (std::size_t k = 0; k < 8; ++k)
-          set[word * 8 + k] = static_cast<std::uint8_t>(layer->satellites[word] >> (8 * k));
-      totals.bind(1, id->second).bind(2, integer(epochs)).bind(3, integer(layer->reports));
-      totals.bind(4, integer(layer->trackedreports)).bind(5, integer(layer->cn0total));
-      totals.bind(6, integer(satellitecount(layer->satellites))).bindblob(7, set);
-      if (!totals.run()) return failed();
-      ++rowswritten_;
-    }
-    const auto putrows = [&](Grid grid, const auto &now, const auto *then) {
-      for (int e = 0; e < kElevationRows; ++e) {
-        if (then != nullptr ? !surveyformat::rowsdiffer(now, *then, e) : rowiszero(now, e)) continue;
-        layerrow.bind(1, id->second).bind(2, gridname(grid)).bind(3, integer(e));
-        if (!layerrow.bindblob(4, surveyformat::encoderow(now, e)).run()) return false;
-        ++rowswritten_;
-      }
-      return true;
-    };
-    if (!putrows(Grid::inview, layer->inview, was != nullptr ? &was->inview : nullptr) ||
-        !putrows(Grid::tracked, layer->tracked, was != nullptr ? &was->tracked : nullptr) ||
-        !putrows(Grid::cn0sum, layer->cn0sum, was != nullptr ? &was->cn0sum : nullptr))
-      return failed();
+    const std::uint64_t wasepochs = was != nullptr ? beforeepochs.at(slot) : 0;
+    if (!writelayer(statements, layerids_.at(slot), *layer, epochs, was, wasepochs)) return false;
     before.erase(slot);
   }
-  // A layer the survey no longer has (only when a caller hands another survey).
-  for (const auto &[slot, layer] : before) {
+  return dropgonelayers(before);
+}
+
+bool SurveyFile::insertlayer(sqlite::Statement &newlayer, const LayerSlot &slot) {
+  if (slot.isday) newlayer.bind(1, integer(slot.day));
+  else newlayer.bindnull(1);
+  newlayer.bind(2, integer(slot.key.system)).bind(3, std::string_view(talkertext(slot.key.talker)));
+  if (!newlayer.bind(4, integer(slot.key.signal)).run()) return false;
+  ++rowswritten_;
+  layerids_.emplace(slot, db_.lastinsertid());
+  return true;
+}
+
+// Writes a layer's totals when they changed and its grids' changed rows;
+// was is what the file holds of it, null for a layer new to the file.
+bool SurveyFile::writelayer(LayerStatements &statements, std::int64_t id, const SignalLayer &layer,
+                            std::uint64_t epochs, const SignalLayer *was, std::uint64_t wasepochs) {
+  if (was == nullptr || was->reports != layer.reports || was->trackedreports != layer.trackedreports ||
+      was->cn0total != layer.cn0total || was->satellites != layer.satellites || wasepochs != epochs) {
+    sqlite::Statement &totals = statements.totals;
+    totals.bind(1, id).bind(2, integer(epochs)).bind(3, integer(layer.reports));
+    totals.bind(4, integer(layer.trackedreports)).bind(5, integer(layer.cn0total));
+    totals.bind(6, integer(satellitecount(layer.satellites))).bindblob(7, satellitebytes(layer.satellites));
+    if (!totals.run()) return false;
+    ++rowswritten_;
+  }
+  sqlite::Statement &row = statements.layerrow;
+  return putlayerrows(row, id, Grid::inview, layer.inview, was != nullptr ? &was->inview : nullptr, rowswritten_) &&
+         putlayerrows(row, id, Grid::tracked, layer.tracked, was != nullptr ? &was->tracked : nullptr, rowswritten_) &&
+         putlayerrows(row, id, Grid::cn0sum, layer.cn0sum, was != nullptr ? &was->cn0sum : nullptr, rowswritten_);
+}
+
+// A layer the survey no longer has (only when a caller hands another survey).
+bool SurveyFile::dropgonelayers(const std::map<LayerSlot, const SignalLayer *> &gone) {
+  for (const auto &[slot, layer] : gone) {
     const auto id = layerids_.find(slot);
     if (id == layerids_.end()) continue;
     sqlite::Statement rows(db_, "DELETE FROM layer_rows WHERE layer = ?1");
     sqlite::Statement row(db_, "DELETE FROM layers WHERE id = ?1");
-    if (!rows.bind(1, id->second).run() || !row.bind(1, id->second).run()) return failed();
+    if (!rows.bind(1, id->second).run() || !row.bind(1, id->second).run()) return false;
     layerids_.erase(id);
   }
+  return true;
+}
 
-  const std::vector<PositionBin> &bins = signals.position.bins;
+bool SurveyFile::writepositionbins(const std::vector<PositionBin> &bins) {
   const std::vector<PositionBin> &storedbins = stored_->signals.position.bins;
   sqlite::Statement bin(db_, "INSERT OR REPLACE INTO position_bins VALUES (?1, ?2, ?3, ?4)");
   for (std::size_t b = 0; b < bins.size(); ++b) {
     if (b < storedbins.size() && surveyformat::samebin(bins[b], storedbins[b])) continue;
     bin.bind(1, integer(b)).bind(2, bins[b].latitudesum).bind(3, bins[b].longitudesum);
-    if (!bin.bind(4, integer(bins[b].fixes)).run()) return failed();
+    if (!bin.bind(4, integer(bins[b].fixes)).run()) return false;
     ++rowswritten_;
   }
   if (storedbins.size() > bins.size()) {
     sqlite::Statement drop(db_, "DELETE FROM position_bins WHERE bin >= ?1");
-    if (!drop.bind(1, integer(bins.size())).run()) return failed();
+    if (!drop.bind(1, integer(bins.size())).run()) return false;
   }
+  return true;
+}
 
-  // The epoch under way is a few dozen rows: written whole when it changed.
-  const EpochState &epoch = signals.epoch;
-  const EpochState &storedepoch = stored_->signals.epoch;
-  if (!std::equal(epoch.reports.begin(), epoch.reports.end(), storedepoch.reports.begin(), storedepoch.reports.end(),
-                  surveyformat::samereport)) {
-    sqlite::Statement drop(db_, "DELETE FROM epoch_reports");
-    sqlite::Statement add(db_, "INSERT INTO epoch_reports VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    if (!drop.run()) return failed();
-    for (std::size_t i = 0; i < epoch.reports.size(); ++i) {
-      const EpochReport &r = epoch.reports[i];
-      add.bind(1, integer(i)).bind(2, integer(r.system)).bind(3, std::string_view(talkertext(r.talker)));
-      add.bind(4, integer(r.satellite)).bind(5, integer(r.elevation)).bind(6, integer(r.azimuth));
-      if (!add.bind(7, integer(r.cn0)).run()) return failed();
-      ++rowswritten_;
-    }
-  }
-  if (!std::equal(epoch.cycles.begin(), epoch.cycles.end(), storedepoch.cycles.begin(), storedepoch.cycles.end(),
-                  surveyformat::samecycle)) {
-    sqlite::Statement drop(db_, "DELETE FROM epoch_cycles");
-    sqlite::Statement add(db_, "INSERT INTO epoch_cycles VALUES (?1, ?2, ?3, ?4)");
-    if (!drop.run()) return failed();
-    for (std::size_t i = 0; i < epoch.cycles.size(); ++i) {
-      const EpochCycle &c = epoch.cycles[i];
-      add.bind(1, integer(i)).bind(2, std::string_view(talkertext(c.talker))).bind(3, integer(c.signal));
-      if (!add.bind(4, integer(c.message)).run()) return failed();
-      ++rowswritten_;
-    }
-  }
-  return {};
+// The epoch under way is a few dozen rows: each of its tables is written
+// whole when it changed.
+bool SurveyFile::writeepoch(const EpochState &epoch) {
+  const EpochState &stored = stored_->signals.epoch;
+  const auto report = [](sqlite::Statement &add, std::size_t i, const EpochReport &r) {
+    add.bind(1, integer(i)).bind(2, integer(r.system)).bind(3, std::string_view(talkertext(r.talker)));
+    add.bind(4, integer(r.satellite)).bind(5, integer(r.elevation)).bind(6, integer(r.azimuth));
+    add.bind(7, integer(r.cn0));
+  };
+  const auto cycle = [](sqlite::Statement &add, std::size_t i, const EpochCycle &c) {
+    add.bind(1, integer(i)).bind(2, std::string_view(talkertext(c.talker))).bind(3, integer(c.signal));
+    add.bind(4, integer(c.message));
+  };
+  return rewritetable(db_, "DELETE FROM epoch_reports", "INSERT INTO epoch_reports VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                      epoch.reports, stored.reports, surveyformat::samereport, report, rowswritten_) &&
+         rewritetable(db_, "DELETE FROM epoch_cycles", "INSERT INTO epoch_cycles VALUES (?1, ?2, ?3, ?4)", epoch.cycles,
+                      stored.cycles, surveyformat::samecycle, cycle, rowswritten_);
 }
 
 Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/io/atomicwrite.h"
 #include "core/signals/signalsurvey.h"
@@ -59,6 +60,20 @@ private:
   Result read(const std::string &path, SkyState &sky, SignalSurvey &signalsurvey);
   Result create();
   Result writechanges(const SkyState &sky, const SignalSurvey &signalsurvey);
+  // The steps of a save, in the order it writes. False: a failed write, told by db_.error().
+  struct LayerStatements;
+  Result claimfile();
+  bool writescalars(const SkyState &sky, const SignalSurvey &signalsurvey);
+  bool writesatlist(const SkyState &sky);
+  bool writeskyrows(const SkyState &sky);
+  bool writelayers(const SignalSurvey &signalsurvey);
+  bool insertlayer(sqlite::Statement &newlayer, const LayerSlot &slot);
+  bool writelayer(LayerStatements &statements, std::int64_t id, const SignalLayer &layer, std::uint64_t epochs,
+                  const SignalLayer *was, std::uint64_t wasepochs);
+  bool dropgonelayers(const std::map<LayerSlot, const SignalLayer *> &gone);
+  bool writepositionbins(const std::vector<PositionBin> &bins);
+  bool writeepoch(const EpochState &epoch);
+  Result savefailed() const;
 
   sqlite::Database db_;
   std::string path_;
