@@ -13,9 +13,13 @@ namespace zenitrax {
 
 bool hassignals(const SurveyView &survey) { return survey.settled != nullptr && survey.settled->gsvsentences > 0; }
 
+std::optional<SitePosition> fixedposition(const SurveyView &survey) {
+  if (survey.settled == nullptr) return std::nullopt;
+  return siteposition(survey.settled->position);
+}
+
 HorizonSite sitelocation(const SurveyView &survey) {
-  if (survey.settled != nullptr)
-    if (const auto position = siteposition(survey.settled->position)) return {position->latitude, position->longitude};
+  if (const auto position = fixedposition(survey)) return {position->latitude, position->longitude};
   return {latitudefromtext(survey.sky.latitudetext), longitudefromtext(survey.sky.longitudetext)};
 }
 

@@ -12,6 +12,7 @@
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonformats.h"
 #include "core/signals/signalsurvey.h"
+#include "core/signals/siteposition.h"
 #include "core/sky/skystate.h"
 
 namespace zenitrax {
@@ -29,6 +30,9 @@ inline constexpr double kCompletenessGoal = 0.95;
 
 // Whether the signal-aware survey read any GSV sentence.
 bool hassignals(const SurveyView &survey);
+
+// The median of the position fixes with their spread; nothing without a fix.
+std::optional<SitePosition> fixedposition(const SurveyView &survey);
 
 // Where the antenna stood: the median of the position fixes, else the last
 // GLL position; either coordinate may be unknown.

@@ -103,11 +103,10 @@ std::string completenesstext(const SkyState &sky, const SiteReportInputs &inputs
 }
 
 std::string positiontext(const SkyState &sky, const SiteReportInputs &inputs) {
-  if (inputs.signals != nullptr)
-    if (const auto position = siteposition(inputs.signals->position))
-      return coordinatetext(position->latitude, "N", "S") + ", " + coordinatetext(position->longitude, "E", "W") +
-             " (median of " + std::to_string(position->fixes) + " fixes; 95\xC2\xA0% within " +
-             distancetext(position->spread) + ")";
+  if (const auto position = fixedposition(SurveyView{sky, inputs.signals}))
+    return coordinatetext(position->latitude, "N", "S") + ", " + coordinatetext(position->longitude, "E", "W") +
+           " (median of " + std::to_string(position->fixes) + " fixes; 95\xC2\xA0% within " +
+           distancetext(position->spread) + ")";
   if (sky.latitudetext.empty()) return "not in the survey";
   return htmltext(sky.latitudetext) + ", " + htmltext(sky.longitudetext);
 }
