@@ -128,11 +128,11 @@ TEST_F(SiteViewTest, SaveHorizonWritesEveryFormatByFilterOrExtension) {
   const std::unique_ptr<SkyState> expected = feed(w, receiver, bytes);
   const std::unique_ptr<SignalSurvey> settled = replayedsignals(bytes);
   ASSERT_TRUE(waitfor([&] { return w.form->signalsurvey().gsvsentences == settled->gsvsentences; }, 10000));
-  // What zenitrax-cli replay --horizon writes for the same bytes: the
+  // What zenitrax-cli replay --horizon writes for the same bytes (naming the window as its writer): the
   // signal-aware horizon at the survey's own position.
   const std::optional<SitePosition> position = siteposition(settled->position);
   ASSERT_TRUE(position);
-  const HorizonSite site{position->latitude, position->longitude};
+  const HorizonSite site{position->latitude, position->longitude, kWindowProgram};
   const SiteHorizon horizon = sitehorizon(*expected, settled.get());
   ASSERT_TRUE(hasestimate(horizon));
 
@@ -245,6 +245,7 @@ TEST_F(SiteViewTest, SaveSiteReportAsksForItsTextsAndRemembersThem) {
   inputs.operatorname = "Ann";
   inputs.antenna = "AX-3 on a pole";
   inputs.notes = "Two lines\nof notes & more";
+  inputs.program = kWindowProgram;
   const std::string html = sitereporthtml(*expected, inputs);
   EXPECT_EQ(testsupport::readbytes(survey.file("roof.html")), std::vector<std::uint8_t>(html.begin(), html.end()));
 

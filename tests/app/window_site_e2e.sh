@@ -118,18 +118,22 @@ check $? "\"close\" ends the program, the site view with it"
   fail "zenitrax-cli replay --horizon"
 cmp "$work/survey/window-horizon.csv" "$work/replay-horizon.csv"
 check $? "CSV horizons equal"
-cmp "$work/survey/window-horizon.hrz" "$work/replay-horizon.hrz"
+# Each program names itself in the files it writes: the window "zenitrax".
+sed 's/ by zenitrax-cli from / by zenitrax from /' "$work/replay-horizon.hrz" >"$work/replay-horizon-named.hrz"
+cmp "$work/survey/window-horizon.hrz" "$work/replay-horizon-named.hrz"
 check $? "HRZ horizons equal"
 
 "$cli" report --out "$work/cli-report.html" --site-name "Garden mast" --operator "A. Surveyor" \
   --antenna "dual-band patch" --notes "trees to the north" "$work/feed.nmea" ||
   fail "zenitrax-cli report"
 # The command line's report names the file it read; a live survey has none.
-# That row is the one legitimate difference, and it must be there to drop.
+# That row is a legitimate difference, and it must be there to drop; the
+# other is the program each report names as its maker.
 read_from='<tr><th scope="row">Survey read from</th><td>feed.nmea</td></tr>'
 grep -qxF "$read_from" "$work/cli-report.html"
 check $? "the command line's report names its input"
-grep -vxF "$read_from" "$work/cli-report.html" >"$work/cli-report-unnamed.html"
+grep -vxF "$read_from" "$work/cli-report.html" |
+  sed -e 's|<td>zenitrax-cli |<td>zenitrax |' -e 's|Made by zenitrax-cli |Made by zenitrax |' >"$work/cli-report-unnamed.html"
 cmp "$work/survey/window-report.html" "$work/cli-report-unnamed.html"
 check $? "the site reports equal but for the input's row"
 grep -q "Garden mast" "$work/survey/window-report.html"
