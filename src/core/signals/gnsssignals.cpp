@@ -16,8 +16,8 @@ std::string systemname(const LayerKey &key) { return systemname(key.system, key.
 std::string signalname(GnssSystem system, std::uint8_t signal) {
   if (signal == kUnspecifiedSignal) return "unspecified";
   const SystemRow *row = systemrow(system);
-  if (row != nullptr && signal < row->signals.size() && !row->signals[signal].empty())
-    return std::string(row->signals[signal]);
+  if (row != nullptr && signal < row->bands.size() && !row->bands[signal].empty())
+    return std::string(row->bands[signal]);
   return "signal " + std::to_string(signal);
 }
 

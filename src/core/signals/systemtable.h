@@ -57,11 +57,11 @@ inline constexpr SignalIds kEverySignal = 0xFFFF;
 
 struct SystemRow {
   GnssSystem system;
-  std::string_view name;                    // as every output writes it: "GPS", "BeiDou"
-  char letter;                              // of the system in RINEX observation files
-  std::array<std::string_view, 2> talkers;  // NMEA talkers that report this system alone; "" unused
-  std::array<NumberRange, 2> ranges;        // in the shared NMEA numbering
-  std::array<std::string_view, 16> signals; // NMEA 4.11 signal ID 1..15 names; "" where none
+  std::string_view name;                   // as every output writes it: "GPS", "BeiDou"
+  char letter;                             // of the system in RINEX observation files
+  std::array<std::string_view, 2> talkers; // NMEA talkers that report this system alone; "" unused
+  std::array<NumberRange, 2> ranges;       // in the shared NMEA numbering
+  std::array<std::string_view, 16> bands;  // NMEA 4.11 signal ID 1..15 names; "" where none
   // The IDs in the upper L band (L1, E1, B1, G1 near 1.6 GHz), where foliage
   // weakens signals most; unspecified too, as one-band receivers track L1.
   SignalIds upperband;
@@ -69,71 +69,35 @@ struct SystemRow {
   std::optional<OrbitShell> orbit; // global systems only: the reachable sky is measured against it
 };
 
+// A row to a system, its band names on a line of their own.
+// clang-format off
 inline constexpr std::array kSystems{
-    SystemRow{GnssSystem::gps,
-              "GPS",
-              'G',
-              {"GP"},
-              {{{1, 32, 0, true}}},
-              {"", "L1 C/A", "L1 P(Y)", "L1 M", "L2 P(Y)", "L2C-M", "L2C-L", "L5-I", "L5-Q"},
-              signalids({0, 1, 2, 3}),
-              MarkerShape::circle,
-              OrbitShell{55.0, 26560.0}},
-    SystemRow{GnssSystem::glonass,
-              "GLONASS",
-              'R',
-              {"GL"},
-              {{{65, 96, 0, false}}},
-              {"", "G1 C/A", "G1 P", "G2 C/A", "G2 P"},
-              signalids({0, 1, 2}),
-              MarkerShape::square,
-              OrbitShell{64.8, 25510.0}},
-    SystemRow{GnssSystem::galileo,
-              "Galileo",
-              'E',
-              {"GA"},
-              {{{301, 399, 300, false}}},
-              {"", "E5a", "E5b", "E5 a+b", "E6-A", "E6-BC", "E1-A", "E1"},
-              signalids({0, 6, 7}),
-              MarkerShape::triangle,
-              OrbitShell{56.0, 29600.0}},
-    SystemRow{GnssSystem::beidou,
-              "BeiDou",
-              'C',
-              {"GB", "BD"},
-              {{{401, 499, 400, false}}},
-              {"", "B1I", "B1Q", "B1C", "B1A", "B2a", "B2b", "B2a+b", "B3I", "B3Q", "B3A", "B2I", "B2Q"},
-              signalids({0, 1, 2, 3, 4}),
-              MarkerShape::diamond,
-              OrbitShell{55.0, 27910.0}}, // the medium-orbit satellites
-    SystemRow{GnssSystem::qzss,
-              "QZSS",
-              'J',
-              {"GQ", "QZ"},
-              {{{193, 202, 0, true}}},
-              {"", "L1 C/A", "L1C (D)", "L1C (P)", "LIS", "L2C-M", "L2C-L", "L5-I", "L5-Q", "L6D", "L6E"},
-              signalids({0, 1, 2, 3, 4}),
-              MarkerShape::invertedtriangle,
-              std::nullopt},
-    SystemRow{GnssSystem::navic,
-              "NavIC",
-              'I',
-              {"GI"},
-              {},
-              {"", "L5-SPS", "S-SPS", "L5-RS", "S-RS", "L1-SPS"},
-              signalids({0, 5}),
-              MarkerShape::hexagon,
-              std::nullopt},
-    SystemRow{GnssSystem::sbas,
-              "SBAS",
-              'S',
-              {},
-              {{{33, 64, 0, true}, {152, 158, 0, true}}},
-              {},
-              kEverySignal,
-              MarkerShape::cross,
-              std::nullopt},
+    // system, name, letter, talkers, NMEA numbers {low, high, offset, GP too}
+    //   band names by signal ID
+    //   upper band, marker, orbit shell
+    SystemRow{GnssSystem::gps, "GPS", 'G', {"GP"}, {{{1, 32, 0, true}}},
+      {"", "L1 C/A", "L1 P(Y)", "L1 M", "L2 P(Y)", "L2C-M", "L2C-L", "L5-I", "L5-Q"},
+      signalids({0, 1, 2, 3}), MarkerShape::circle, OrbitShell{55.0, 26560.0}},
+    SystemRow{GnssSystem::glonass, "GLONASS", 'R', {"GL"}, {{{65, 96, 0, false}}},
+      {"", "G1 C/A", "G1 P", "G2 C/A", "G2 P"},
+      signalids({0, 1, 2}), MarkerShape::square, OrbitShell{64.8, 25510.0}},
+    SystemRow{GnssSystem::galileo, "Galileo", 'E', {"GA"}, {{{301, 399, 300, false}}},
+      {"", "E5a", "E5b", "E5 a+b", "E6-A", "E6-BC", "E1-A", "E1"},
+      signalids({0, 6, 7}), MarkerShape::triangle, OrbitShell{56.0, 29600.0}},
+    SystemRow{GnssSystem::beidou, "BeiDou", 'C', {"GB", "BD"}, {{{401, 499, 400, false}}},
+      {"", "B1I", "B1Q", "B1C", "B1A", "B2a", "B2b", "B2a+b", "B3I", "B3Q", "B3A", "B2I", "B2Q"},
+      signalids({0, 1, 2, 3, 4}), MarkerShape::diamond, OrbitShell{55.0, 27910.0}}, // the medium orbits
+    SystemRow{GnssSystem::qzss, "QZSS", 'J', {"GQ", "QZ"}, {{{193, 202, 0, true}}},
+      {"", "L1 C/A", "L1C (D)", "L1C (P)", "LIS", "L2C-M", "L2C-L", "L5-I", "L5-Q", "L6D", "L6E"},
+      signalids({0, 1, 2, 3, 4}), MarkerShape::invertedtriangle, std::nullopt},
+    SystemRow{GnssSystem::navic, "NavIC", 'I', {"GI"}, {},
+      {"", "L5-SPS", "S-SPS", "L5-RS", "S-RS", "L1-SPS"},
+      signalids({0, 5}), MarkerShape::hexagon, std::nullopt},
+    SystemRow{GnssSystem::sbas, "SBAS", 'S', {}, {{{33, 64, 0, true}, {152, 158, 0, true}}},
+      {},
+      kEverySignal, MarkerShape::cross, std::nullopt},
 };
+// clang-format on
 
 // The talker whose satellites are numbered by every system's ranges.
 inline constexpr std::string_view kCombinedTalker = "GN";
