@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "core/nmea/framing.h"
+#include "core/signals/gnsssignals.h"
 #include "core/simulation/receiversim.h"
 #include "products/surveyfile/surveyfile.h"
 
@@ -25,11 +26,10 @@ namespace {
 using namespace zenitrax;
 namespace fs = std::filesystem;
 
+// The system a simulator talker names; the GPS layer for any other.
 GnssSystem systemof(std::string_view talker) {
-  if (talker == "GL") return GnssSystem::glonass;
-  if (talker == "GA") return GnssSystem::galileo;
-  if (talker == "GB") return GnssSystem::beidou;
-  return GnssSystem::gps;
+  const GnssSystem system = talkernumbering(talker).system;
+  return system == GnssSystem::other ? GnssSystem::gps : system;
 }
 
 void addreport(SignalLayer &layer, int cell, int snr, int satellite) {

@@ -9,18 +9,9 @@
 namespace zenitrax {
 
 std::optional<Constellation> globalconstellation(GnssSystem system) {
-  switch (system) {
-  case GnssSystem::gps: return Constellation::gps;
-  case GnssSystem::glonass: return Constellation::glonass;
-  case GnssSystem::galileo: return Constellation::galileo;
-  case GnssSystem::beidou: return Constellation::beidou;
-  case GnssSystem::all:
-  case GnssSystem::qzss:
-  case GnssSystem::navic:
-  case GnssSystem::sbas:
-  case GnssSystem::other: break;
-  }
-  return std::nullopt;
+  const SystemRow *row = systemrow(system);
+  if (row == nullptr || !row->orbit) return std::nullopt;
+  return system;
 }
 
 SurveyCompleteness signalcompleteness(const SignalSurvey &settled, double latitude) {
@@ -32,14 +23,13 @@ SurveyCompleteness signalcompleteness(const SignalSurvey &settled, double latitu
     const auto constellation = globalconstellation(layer.key.system);
     if (!constellation || layer.reports == 0) continue;
     insert(used, *constellation);
-    layers[static_cast<std::size_t>(*constellation)].push_back(&layer);
+    layers[constellationindex(*constellation)].push_back(&layer);
   }
   const bool assumedgps = used == ConstellationSet{};
   if (assumedgps) insert(used, Constellation::gps);
   ObservedCells cells;
   cells.bysystem = [&layers](Constellation constellation, int e, std::uint8_t *row) {
-    for (const SignalLayer *layer : layers[static_cast<std::size_t>(constellation)])
-      markreported(layer->inview, e, row);
+    for (const SignalLayer *layer : layers[constellationindex(constellation)]) markreported(layer->inview, e, row);
   };
   cells.byany = [&settled](int e, std::uint8_t *row) { markreported(settled.combined.inview, e, row); };
   SurveyCompleteness result = weighcompleteness(latitude, used, cells);

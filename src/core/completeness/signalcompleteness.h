@@ -9,8 +9,9 @@
 
 namespace zenitrax {
 
-// The global system a survey system is, if any (QZSS, NavIC and SBAS serve
-// regions from high orbits: the reachable-sky model does not fit them).
+// The survey system as a global one, if its row has an orbit shell (QZSS,
+// NavIC and SBAS serve regions from high orbits: the reachable-sky model
+// does not fit them).
 std::optional<Constellation> globalconstellation(GnssSystem system);
 
 // For a site at this latitude [deg]: per global system with reports, the

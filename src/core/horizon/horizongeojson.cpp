@@ -5,11 +5,11 @@
 #include <cassert>
 #include <cmath>
 #include <initializer_list>
-#include <numbers>
 #include <string_view>
 
 #include "core/horizon/horizonfiles.h"
 #include "core/horizon/horizonsummary.h"
+#include "core/sky/angles.h"
 
 namespace zenitrax {
 namespace {
@@ -47,7 +47,7 @@ std::string horizongeojson(const SiteHorizon &horizon, const HorizonSite &site) 
   const double latitude = *site.latitude;
   const double longitude = *site.longitude;
   const std::array<double, kAzimuthColumns> altitudes = horizonaltitudes(horizon);
-  const double cosine = std::max(std::cos(latitude * std::numbers::pi / 180.0), kSmallestCosine);
+  const double cosine = std::max(std::cos(radians(latitude)), kSmallestCosine);
 
   // RFC 7946 wants the outer ring counterclockwise seen from above, and the
   // azimuth turns clockwise: the ring runs from north through west.
@@ -56,7 +56,7 @@ std::string horizongeojson(const SiteHorizon &horizon, const HorizonSite &site) 
     const int a = (kAzimuthColumns - step) % kAzimuthColumns;
     const double altitude = altitudes[static_cast<std::size_t>(a)];
     const double distance = kGeoJsonRadius * (90.0 - altitude) / 90.0; // [m]
-    const double angle = a * std::numbers::pi / 180.0;
+    const double angle = radians(a);
     const double north = distance * std::cos(angle) / kMetresPerDegree;
     const double east = distance * std::sin(angle) / (kMetresPerDegree * cosine);
     const std::string_view separator = step > 0 ? ", " : "";

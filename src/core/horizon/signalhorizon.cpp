@@ -7,6 +7,7 @@
 
 #include "core/horizon/stepfit.h"
 #include "core/signals/gnsssignals.h"
+#include "core/sky/angles.h"
 
 namespace zenitrax {
 namespace {
@@ -63,7 +64,7 @@ bool fitcurve(const std::array<double, kElevationRows> &raw, const std::array<do
   double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (int e = 0; e < kElevationRows; ++e) {
     if (!use[e]) continue;
-    const double x = std::sin(e * 3.14159265358979323846 / 180.0);
+    const double x = std::sin(radians(e));
     sw += weight[e];
     sx += weight[e] * x;
     sy += weight[e] * raw[e];
@@ -109,14 +110,14 @@ LayerProfile layerprofile(const SignalLayer &layer) {
   for (int round = 0; round < 3; ++round) {
     std::array<bool, kElevationRows> kept = use;
     for (int e = 0; e < kElevationRows; ++e)
-      if (use[e] && raw[e] < a + b * std::sin(e * 3.14159265358979323846 / 180.0) - kBelowModel) kept[e] = false;
+      if (use[e] && raw[e] < a + b * std::sin(radians(e)) - kBelowModel) kept[e] = false;
     double a2 = a, b2 = b;
     if (!fitcurve(raw, weight, kept, a2, b2)) break;
     a = a2;
     b = b2;
   }
   for (int e = 0; e < kElevationRows; ++e) {
-    const double model = a + b * std::sin(e * 3.14159265358979323846 / 180.0);
+    const double model = a + b * std::sin(radians(e));
     profile.cn0[e] = use[e] && raw[e] >= model - kBelowModel ? raw[e] : model;
     if (!(profile.cn0[e] > 0.0)) profile.cn0[e] = 0.0;
   }

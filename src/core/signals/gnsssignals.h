@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/signals/signalsurvey.h"
+#include "core/signals/systemtable.h"
 
 namespace zenitrax {
 
@@ -16,54 +17,37 @@ struct SatelliteIdentity {
 };
 
 // How a talker numbers its satellites: one system for all of them, or the
-// GPS talker's numbering (with SBAS and QZSS ranges), or the combined talker's.
+// GPS talker's numbering (with the ranges of the systems it reported before
+// they had talkers), or the combined talker's.
 struct TalkerNumbering {
   enum class Kind : std::uint8_t { one, gps, combined };
   Kind kind = Kind::one;
-  GnssSystem system = GnssSystem::other; // Kind::one only
+  GnssSystem system = GnssSystem::other; // Kind::one; GPS for Kind::gps
 };
 
-// GP, GL, GA, GB and BD, GQ and QZ, GI name their system (GP's numbers 33-64
-// and 152-158 are SBAS, 193-202 QZSS); GN is split by the NMEA 4.10 number
-// ranges. Anything else is GnssSystem::other.
-inline TalkerNumbering talkernumbering(std::string_view talker) {
-  if (talker.size() != 2) return {};
-  // Two characters as one number: one switch instead of string compares.
-  switch (static_cast<unsigned char>(talker[0]) << 8 | static_cast<unsigned char>(talker[1])) {
-  case 'G' << 8 | 'P': return {TalkerNumbering::Kind::gps};
-  case 'G' << 8 | 'N': return {TalkerNumbering::Kind::combined};
-  case 'G' << 8 | 'L': return {TalkerNumbering::Kind::one, GnssSystem::glonass};
-  case 'G' << 8 | 'A': return {TalkerNumbering::Kind::one, GnssSystem::galileo};
-  case 'G' << 8 | 'B':
-  case 'B' << 8 | 'D': return {TalkerNumbering::Kind::one, GnssSystem::beidou};
-  case 'G' << 8 | 'Q':
-  case 'Q' << 8 | 'Z': return {TalkerNumbering::Kind::one, GnssSystem::qzss};
-  case 'G' << 8 | 'I': return {TalkerNumbering::Kind::one, GnssSystem::navic};
-  default: break;
-  }
+// The talkers of the systems table name their system (GP with its number
+// ranges); GN is split by every system's number ranges. Anything else is
+// GnssSystem::other.
+constexpr TalkerNumbering talkernumbering(std::string_view talker) {
+  if (talker == kCombinedTalker) return {TalkerNumbering::Kind::combined};
+  for (const SystemRow &row : kSystems)
+    for (const std::string_view own : row.talkers)
+      if (!own.empty() && own == talker)
+        return {row.system == GnssSystem::gps ? TalkerNumbering::Kind::gps : TalkerNumbering::Kind::one, row.system};
   return {};
 }
 
 // The system of one satellite number under a talker's numbering: read once
 // per sentence, applied to each of its blocks.
-inline SatelliteIdentity identify(TalkerNumbering talker, int number) {
-  const auto between = [number](int low, int high) { return number >= low && number <= high; };
-  switch (talker.kind) {
-  case TalkerNumbering::Kind::one: return {talker.system, number};
-  case TalkerNumbering::Kind::combined:
-    // Every system in one range; each system's satellites are counted in
-    // their own numbering.
-    if (between(65, 96)) return {GnssSystem::glonass, number};
-    if (between(301, 399)) return {GnssSystem::galileo, number - 300};
-    if (between(401, 499)) return {GnssSystem::beidou, number - 400};
-    if (!between(1, 64) && !between(152, 158) && !between(193, 202)) return {GnssSystem::other, number};
-    [[fallthrough]]; // the GPS talker's own ranges
-  case TalkerNumbering::Kind::gps:
-    if (between(33, 64) || between(152, 158)) return {GnssSystem::sbas, number};
-    if (between(193, 202)) return {GnssSystem::qzss, number};
-    return {GnssSystem::gps, number};
-  }
-  return {GnssSystem::other, number};
+constexpr SatelliteIdentity identify(TalkerNumbering talker, int number) {
+  if (talker.kind == TalkerNumbering::Kind::one) return {talker.system, number};
+  // Each system's satellites are counted in their own numbering.
+  for (const SystemRow &row : kSystems)
+    for (const NumberRange &range : row.ranges)
+      if (number >= range.low && number <= range.high &&
+          (talker.kind == TalkerNumbering::Kind::combined || range.gpstalker))
+        return {row.system, number - range.offset};
+  return {talker.kind == TalkerNumbering::Kind::gps ? GnssSystem::gps : GnssSystem::other, number};
 }
 
 // The system of a satellite reported under this two-character talker.
@@ -71,8 +55,8 @@ inline SatelliteIdentity satelliteidentity(std::string_view talker, int number) 
   return identify(talkernumbering(talker), number);
 }
 
-// "GPS", "GLONASS", "Galileo", "BeiDou", "QZSS", "NavIC", "SBAS"; "all" for
-// the combined layer; the talker itself for GnssSystem::other.
+// The name of the systems table ("GPS", "BeiDou"); "all" for the combined
+// layer; "talker " and the talker itself for GnssSystem::other.
 std::string systemname(GnssSystem system, const std::array<char, 2> &talker = {});
 std::string systemname(const LayerKey &key);
 

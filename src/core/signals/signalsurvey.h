@@ -11,22 +11,10 @@
 #include <vector>
 
 #include "core/signals/layergrid.h"
+#include "core/signals/systemtable.h"
 #include "core/sky/skystate.h"
 
 namespace zenitrax {
-
-// The NMEA 4.10 system IDs; these numbers are what survey files store.
-enum class GnssSystem : std::uint8_t {
-  all = 0, // the combined layer: one report per satellite and epoch, whatever its system
-  gps = 1,
-  glonass = 2,
-  galileo = 3,
-  beidou = 4,
-  qzss = 5,
-  navic = 6,
-  sbas = 7,   // satellite numbers 33-64 and 152-158 of the GPS and combined talkers
-  other = 15, // a talker of no known system: the layer key keeps the talker
-};
 
 // GSV signal ID field empty, absent or 0: the receiver did not say which
 // signal; not a band of its own.

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/sky/angles.h"
+
 namespace zenitrax {
 namespace {
 
 constexpr double kEarthRadius = 6371000.0; // [m]
-constexpr double kRadian = 3.14159265358979323846 / 180.0;
 
 double median(std::vector<double> values) {
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -23,8 +24,8 @@ double distance(double latitude1, double longitude1, double latitude2, double lo
   double east = longitude2 - longitude1;
   if (east > 180.0) east -= 360.0;
   if (east < -180.0) east += 360.0;
-  const double x = east * kRadian * std::cos(0.5 * (latitude1 + latitude2) * kRadian);
-  const double y = (latitude2 - latitude1) * kRadian;
+  const double x = east * kDeg * std::cos(0.5 * (latitude1 + latitude2) * kDeg);
+  const double y = (latitude2 - latitude1) * kDeg;
   return kEarthRadius * std::sqrt(x * x + y * y);
 }
 

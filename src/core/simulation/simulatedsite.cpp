@@ -78,10 +78,6 @@ double treetopat(SimulatedSite site, double azimuth) {
   return azimuth >= 255.0 && azimuth < 330.0 ? 22.0 : 0.0;
 }
 
-double truehorizonat(SimulatedSite site, double azimuth) {
-  return std::max(blockedbelowat(site, azimuth), treetopat(site, azimuth));
-}
-
 bool hasfoliage(SimulatedSite site) { return site == SimulatedSite::garden || site == SimulatedSite::clearing; }
 
 std::string sitetruthcsv(SimulatedSite site) {

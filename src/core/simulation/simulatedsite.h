@@ -29,8 +29,6 @@ SiteGeometry sitegeometry(SimulatedSite site);
 double blockedbelowat(SimulatedSite site, double azimuth);
 // Elevation [deg] below which trees weaken signals (0 where there are none).
 double treetopat(SimulatedSite site, double azimuth);
-// The site's true horizon: the higher of the two.
-double truehorizonat(SimulatedSite site, double azimuth);
 
 // Whether the site's trees are modelled as foliage: lock lost often, C/N0 well
 // down, the lower band less hurt than L1. The first two sites keep the plain

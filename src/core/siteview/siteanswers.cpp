@@ -48,14 +48,14 @@ std::vector<AnswerRow> siteanswers(const SkyState &sky, const SignalSurvey &sett
     if (!forecasts.last || now > *forecasts.last) {
       forecasts.total.add(now, completeness.total);
       for (const SystemCompleteness &system : completeness.systems)
-        forecasts.systems[static_cast<std::size_t>(system.constellation)].add(now, system.share);
+        forecasts.systems[constellationindex(system.constellation)].add(now, system.share);
       forecasts.last = now;
     }
     rows.push_back({"Completeness", sharetext(completeness.total, forecasts.total) +
                                         (completeness.assumedgps ? " (GPS assumed)" : "")});
     for (const SystemCompleteness &system : completeness.systems)
       rows.push_back({"  " + std::string(constellationname(system.constellation)),
-                      sharetext(system.share, forecasts.systems[static_cast<std::size_t>(system.constellation)])});
+                      sharetext(system.share, forecasts.systems[constellationindex(system.constellation)])});
   } else {
     rows.push_back({"Completeness", "waiting for a position"});
   }

@@ -151,18 +151,8 @@ void addlegend(Scene &scene, const SkyPlotContent &content, const SkyPlotLayout 
 } // namespace
 
 MarkerShape markershape(GnssSystem system) {
-  switch (system) {
-  case GnssSystem::gps: return MarkerShape::circle;
-  case GnssSystem::glonass: return MarkerShape::square;
-  case GnssSystem::galileo: return MarkerShape::triangle;
-  case GnssSystem::beidou: return MarkerShape::diamond;
-  case GnssSystem::qzss: return MarkerShape::invertedtriangle;
-  case GnssSystem::navic: return MarkerShape::hexagon;
-  case GnssSystem::sbas: return MarkerShape::cross;
-  case GnssSystem::all:
-  case GnssSystem::other: break;
-  }
-  return MarkerShape::plus;
+  const SystemRow *row = systemrow(system);
+  return row != nullptr ? row->marker : MarkerShape::plus;
 }
 
 std::vector<ScenePoint> markeroutline(MarkerShape shape, ScenePoint c, double r) {

@@ -15,10 +15,7 @@
 
 namespace zenitrax {
 
-enum class MarkerShape { circle, square, triangle, diamond, invertedtriangle, hexagon, cross, plus };
-
-// One shape per system: GPS circle, GLONASS square, Galileo triangle,
-// BeiDou diamond, QZSS inverted triangle, NavIC hexagon, SBAS cross, others plus.
+// The system's shape in the systems table; plus for others.
 MarkerShape markershape(GnssSystem system);
 
 struct PlottedSatellite {

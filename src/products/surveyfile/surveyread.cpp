@@ -11,18 +11,9 @@ namespace zenitrax::surveyformat {
 namespace {
 
 bool knownsystem(std::int64_t value) {
-  switch (static_cast<GnssSystem>(value)) {
-  case GnssSystem::all:
-  case GnssSystem::gps:
-  case GnssSystem::glonass:
-  case GnssSystem::galileo:
-  case GnssSystem::beidou:
-  case GnssSystem::qzss:
-  case GnssSystem::navic:
-  case GnssSystem::sbas:
-  case GnssSystem::other: return value >= 0 && value <= 15;
-  }
-  return false;
+  if (value < 0 || value > 15) return false;
+  const auto system = static_cast<GnssSystem>(value);
+  return system == GnssSystem::all || system == GnssSystem::other || systemrow(system) != nullptr;
 }
 
 // A talker as stored: empty, or two characters for GnssSystem::other.

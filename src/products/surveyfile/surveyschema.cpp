@@ -1,5 +1,7 @@
 #include "products/surveyfile/surveyschema.h"
 
+#include "core/signals/systemtable.h"
+
 namespace zenitrax::surveyformat {
 namespace {
 
@@ -29,6 +31,7 @@ std::string decodesql() {
   return sql;
 }
 
+// The tables and the views up to layer_summary's system column.
 constexpr std::string_view kTables = R"SQL(
 CREATE TABLE survey (
   id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -126,10 +129,10 @@ SELECT id,
        CASE WHEN day IS NULL THEN 'survey'
             WHEN day = -2147483648 THEN 'undated'
             ELSE date(day * 86400, 'unixepoch') END AS scope,
-       CASE system WHEN 0 THEN 'combined' WHEN 1 THEN 'GPS' WHEN 2 THEN 'GLONASS' WHEN 3 THEN 'Galileo'
-                   WHEN 4 THEN 'BeiDou' WHEN 5 THEN 'QZSS' WHEN 6 THEN 'NavIC' WHEN 7 THEN 'SBAS'
-                   ELSE 'talker ' || talker END AS system,
-       signal, epochs, reports, tracked_reports,
+)SQL";
+
+// The rest of layer_summary, after its system column.
+constexpr std::string_view kViews = R"SQL(       signal, epochs, reports, tracked_reports,
        round(100.0 * tracked_reports / nullif(reports, 0), 1) AS tracked_percent,
        round(1.0 * cn0_total / nullif(tracked_reports, 0), 1) AS mean_cn0,
        satellite_count
@@ -146,6 +149,22 @@ SELECT sum(latitude_sum) / sum(fixes) AS mean_latitude, sum(longitude_sum) / sum
 FROM position_bins WHERE fixes > 0;
 )SQL";
 
+// layer_summary's system column: the names of the systems table, four to a
+// line, by the number a layer stores.
+std::string systemcasesql() {
+  std::string sql = "       CASE system WHEN 0 THEN 'combined'";
+  int whens = 1;
+  for (const SystemRow &row : kSystems) {
+    sql += whens++ % 4 == 0 ? "\n                   WHEN " : " WHEN ";
+    sql += std::to_string(static_cast<int>(row.system));
+    sql += " THEN '";
+    sql += row.name;
+    sql += '\'';
+  }
+  sql += "\n                   ELSE 'talker ' || talker END AS system,\n";
+  return sql;
+}
+
 } // namespace
 
 std::string_view gridname(Grid grid) {
@@ -159,13 +178,13 @@ std::string_view gridname(Grid grid) {
   return "";
 }
 
-int gridwidth(Grid grid) { return grid == Grid::cn0sum ? 8 : 4; }
-
 std::string schemasql() {
   constexpr std::string_view azimuths =
       "WITH RECURSIVE azimuths(azimuth) AS (SELECT 0 UNION ALL SELECT azimuth + 1 FROM azimuths WHERE azimuth < 359)\n";
   const std::string decode = decodesql();
   std::string sql(kTables);
+  sql += systemcasesql();
+  sql += kViews;
   // The coverage and SNR grids hold signed 32-bit integers.
   sql += "CREATE VIEW sky_cells AS\n";
   sql += azimuths;

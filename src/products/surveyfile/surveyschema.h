@@ -19,10 +19,9 @@ inline constexpr std::int64_t kFormatVersion = 1;
 // autosave rewrites when any of its cells changed. Absent rows are zeros.
 inline constexpr int kRowCells = 360;
 
+// Cells of 4 bytes (coverage, snr: signed; inview, tracked: unsigned) or 8 (cn0sum).
 enum class Grid { coverage, snr, inview, tracked, cn0sum };
 std::string_view gridname(Grid grid);
-// Bytes per cell: 4 (coverage, snr: signed; inview, tracked: unsigned) or 8 (cn0sum).
-int gridwidth(Grid grid);
 
 // Creates the tables and views of an empty database and marks it.
 std::string schemasql();
