@@ -9,6 +9,7 @@ set -uo pipefail
 app=$1 cli=$2 feeder=$3 work=$4 # the work folder is kept, screenshot and all
 source "$(dirname "$0")/../support/testlib.sh"
 mkdir -p "$work/survey"
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # A quarter of an hour of the simulated receiver; the "$" after it hands the
@@ -23,11 +24,11 @@ unset QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 "$feeder" "$work/feed.nmea" "$work/start" "$work/done" > "$work/pty" &
-pids+=($!)
+pids+=("$!")
 waitfile "$work/pty" 10
 "$app" --com "1=$(head -n1 "$work/pty")" --survey-dir "$work/survey" > "$work/app.log" 2>&1 &
 app_pid=$!
-pids+=($app_pid)
+pids+=("$app_pid")
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zenitrax$' | head -n1)
 [ -n "$window" ] || fail "the window did not appear"
 

@@ -10,8 +10,9 @@
 set -uo pipefail
 app=$1 cli=$2 feeder=$3 work=$4 # the work folder is kept, screenshots and all
 source "$(dirname "$0")/../support/testlib.sh"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "needs Xvfb and xdotool"
+{ command -v Xvfb && command -v xdotool; } >/dev/null || skip "needs Xvfb and xdotool"
 mkdir -p "$work/survey"
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # On a display the toolkit starts the system's message bus library, which
 # keeps a buffer to the end; the leak checker of the sanitizer build is told.
@@ -32,12 +33,12 @@ unset QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 "$feeder" "$work/feed.nmea" "$work/start" "$work/done" >"$work/pty" &
-pids+=($!)
+pids+=("$!")
 waitfile "$work/pty" 10
 "$app" --com "1=$(head -n1 "$work/pty")" --baud 38400 --no-autosave --survey-dir "$work/survey" \
   >"$work/app.log" 2>&1 &
 app_pid=$!
-pids+=($app_pid)
+pids+=("$app_pid")
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zenitrax$' | head -n1)
 [ -n "$window" ] || fail "the window did not appear"
 xdotool windowmove "$window" 0 0
@@ -113,9 +114,10 @@ xdotool key Up Return
 waitfor 5 ended
 check $? "\"close\" ends the program, the site view with it"
 
-"$cli" replay --horizon "$work/replay-horizon.csv" "$work/feed.nmea" >/dev/null &&
-  "$cli" replay --horizon "$work/replay-horizon.hrz" "$work/feed.nmea" >/dev/null ||
-  fail "zenitrax-cli replay --horizon"
+{
+  "$cli" replay --horizon "$work/replay-horizon.csv" "$work/feed.nmea" >/dev/null &&
+    "$cli" replay --horizon "$work/replay-horizon.hrz" "$work/feed.nmea" >/dev/null
+} || fail "zenitrax-cli replay --horizon"
 cmp "$work/survey/window-horizon.csv" "$work/replay-horizon.csv"
 check $? "CSV horizons equal"
 cmp "$work/survey/window-horizon.hrz" "$work/replay-horizon.hrz"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The harness every script test sources first thing:
 #
 #   source "$(dirname "$0")/../support/testlib.sh"
@@ -112,9 +113,10 @@ waitfile() { waitfor "$2" test -s "$1" || fail "$1 did not appear"; }
 startxvfb() {
   exec 5>"$work/display"
   Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
+  pids+=("$!")
   waitfor 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
 }
 
 heldback() {
