@@ -71,8 +71,9 @@ xdotool windowfocus --sync "$offer" key alt+c
 waitfor 10 bash -c "! xdotool search --onlyvisible --name '^Zenitrax\$' | grep -qx '$offer'" ||
   fail "the offer stayed open"
 touch "$work/two.start"
+# Done once the window has taken every byte and the line has been quiet for
+# half a second: the poll ticks of that time have handed it all on.
 waitfor 60 test -e "$work/two.done" || fail "part 2 was not taken from the line"
-sleep 0.5 # the last poll tick hands on what the line delivered
 kill -TERM "$run2"
 waitfor 20 testlib_ended "$run2" || fail "SIGTERM did not close the window"
 wait "$run2"

@@ -44,17 +44,19 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zenitrax$' | he
 xdotool windowmove "$window" 0 0
 
 touch "$work/start"
+# Done once the window has taken every byte and the line has been quiet for
+# half a second: the poll ticks of that time have handed it all on.
 waitfor 120 test -e "$work/done" || fail "the recording was not taken from the line"
-# The last poll tick hands on what the line delivered; a redraw tick paints it.
-sleep 1.5
 
 sitemenu() { # ITEM-NUMBER in the Site menu (File, Action, Site, About)
   xdotool windowfocus --sync "$window"
   xdotool mousemove --window "$window" 15 10 click 1
-  sleep 0.5
-  # Moved to by key, a menu opens with its first item chosen.
-  xdotool key Right Right
-  sleep 0.3
+  waitpopup 10 || fail "the File menu did not open"
+  # Moved to by key, a menu opens with its first item chosen: Action, then Site.
+  xdotool key Right
+  waitpopup 10 "$popup" || fail "the Action menu did not open"
+  xdotool key Right
+  waitpopup 10 "$popup" || fail "the Site menu did not open"
   for _ in $(seq 2 "$1"); do xdotool key Down; done
   xdotool key Return
 }
@@ -64,8 +66,8 @@ dialog() { # TITLE: the visible window of that title, focused; sets $dialog
     import -window root "$work/failure.png" 2>/dev/null
     fail "no \"$1\" dialog (the screen then: $work/failure.png)"
   fi
+  # The focus comes before the keys in the window's queue of events.
   xdotool mousemove --window "$dialog" 20 20 windowfocus --sync "$dialog"
-  sleep 0.3
 }
 answer() { # FILE: typed into the file dialog
   dialog "Save As"
@@ -81,9 +83,14 @@ site=$(timeout 10 xdotool search --sync --onlyvisible --name '^Site$' | head -n1
 # Beside the main window: without a window manager nothing raises a window
 # that is clicked, and the menu bar must stay in reach.
 xdotool windowmove "$site" 780 0
-sleep 1.5 # one refresh of the site view
-import -window "$site" "$work/site.png" 2>/dev/null
-check $? "a screenshot of the site view"
+# Drawn once its picture holds more than the background and a frame.
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
+sitedrawn() {
+  import -window "$site" "$work/site.png" 2>/dev/null &&
+    [ "$(identify -format %k "$work/site.png" 2>/dev/null)" -gt 16 ]
+}
+waitfor 20 sitedrawn
+check $? "a screenshot of the site view, drawn"
 
 sitemenu 2
 answer "$work/survey/window-horizon.csv"
@@ -109,7 +116,7 @@ import -window "$window" "$work/window.png" 2>/dev/null
 check $? "a screenshot of the main window"
 # "close", the last item of the File menu.
 xdotool mousemove --window "$window" 15 10 click 1
-sleep 0.5
+waitpopup 10 || fail "the File menu did not open"
 xdotool key Up Return
 waitfor 5 ended
 check $? "\"close\" ends the program, the site view with it"

@@ -102,7 +102,20 @@ check $? "replay outlives a log reader that went away (status $status): $(cat "$
 
 # A simulator that nobody reads ends on SIGTERM all the same.
 simulatepty "$cli" --baud 4000000 || fail "no simulator"
-sleep 1 # the terminal fills
+# Full once the simulator's writes move nothing more: it keeps trying, the
+# count of bytes written stays.
+lastio=""
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
+terminalfull() {
+  local io written tries lastwritten lasttries
+  io=$(awk '$1 == "wchar:" { w = $2 } $1 == "syscw:" { s = $2 } END { print w, s }' "/proc/$server/io") || return 1
+  read -r written tries <<<"$io"
+  read -r lastwritten lasttries <<<"${lastio:-0 0}"
+  lastio=$io
+  [ "$written" -gt 0 ] && [ "$written" -eq "$lastwritten" ] && [ "$tries" -gt "$lasttries" ]
+}
+waitfor 10 terminalfull
+check $? "the terminal nobody reads fills"
 kill -TERM "$server"
 waitfor 3 testlib_ended "$server"
 check $? "simulate --pty ends on SIGTERM while nobody reads it"
