@@ -19,8 +19,6 @@ done < <(git -C "$tree" ls-files --full-name)
 # where it is, so that it checks the harness's variables and functions too.
 "$shellcheck" --external-sources --source-path=SCRIPTDIR/../support "${scripts[@]}"
 status=$?
-"$shellcheck" --shell=bash "${sourced[@]}"
-[ $? -eq 0 ] && [ $status -eq 0 ]
-status=$?
+"$shellcheck" --shell=bash "${sourced[@]}" || status=1
 echo "shell check: $((${#scripts[@]} + ${#sourced[@]})) files"
 exit $status

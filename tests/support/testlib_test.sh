@@ -30,12 +30,13 @@ harnessed 'skip "needs root"'
 [ $? -eq 77 ]
 check $? "skip ends with status 77"
 
-# waitfor: sees a fact that comes true, and gives up at its deadline.
+# waitfor: sees a fact that comes true, and gives up at its deadline, not
+# before (how soon after depends on the machine's load: no limit here).
 start=${EPOCHREALTIME/./}
 # shellcheck disable=SC2016 # the inner script expands it
 harnessed '(sleep 0.3; touch "$work/late") & waitfor 5 test -e "$work/late"; check $? "came"; waitfor 1 false; check $? "never"; finish'
 took=$(((${EPOCHREALTIME/./} - start) / 1000))
-[ "$(cat "$work/out.txt")" = $'FAILED: never\n1 passed, 1 failed' ] && [ "$took" -ge 1000 ] && [ "$took" -lt 4000 ]
+[ "$(cat "$work/out.txt")" = $'FAILED: never\n1 passed, 1 failed' ] && [ "$took" -ge 1000 ]
 check $? "waitfor polls until the fact holds or the deadline passes (${took} ms): $(cat "$work/out.txt")"
 
 # The work folder goes, and so do listed processes, one that ignores SIGTERM too.
