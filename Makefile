@@ -1,24 +1,41 @@
 # Set-up, build, run and test. Every dependency comes from Debian's packages.
 
-# One line per need, so that each feature names what it brings in.
-APT_PACKAGES := cmake ninja-build g++ make libgtest-dev libbenchmark-dev imagemagick clang-format
-# The desktop window and its tests under a real X server.
-APT_PACKAGES += qt6-base-dev qt6-qpa-plugins libqt6test6 libgl-dev fonts-liberation2 xvfb xauth xdotool x11-utils
+# One line per need, so that each feature names what it brings in. "make run"
+# installs only what building and running the programs need; the tests, the
+# benchmarks and the package bring in theirs when they are asked for.
+RUN_PACKAGES := cmake ninja-build g++ make
+# The desktop window: Qt, its platform plugins and the font it is drawn with.
+RUN_PACKAGES += qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2
+# Site products' PNG pictures; the survey file.
+RUN_PACKAGES += libpng-dev libsqlite3-dev
+
+# The tests: GoogleTest, the formatter, picture comparison.
+TEST_PACKAGES := libgtest-dev clang-format imagemagick
+# The window's tests under a real X server.
+TEST_PACKAGES += libqt6test6 xvfb xauth xdotool x11-utils
 # Coverage-guided fuzzing of the core: clang and its libFuzzer runtime.
-APT_PACKAGES += clang libclang-rt-14-dev
-# Site products: PNG pictures, the report's HTML check, and a real browser to render it.
-APT_PACKAGES += libpng-dev libxml2-dev chromium
-# The survey file: SQLite to build with, and its shell for the tests and for people who query the file.
-APT_PACKAGES += libsqlite3-dev sqlite3
-# Network sources: the real gpsd and its capture client for the tests.
-APT_PACKAGES += gpsd gpsd-clients
-# Installing and packaging: the checks of the menu entry, manual pages, completion and icon, and the package build.
-APT_PACKAGES += desktop-file-utils groff man-db bash-completion libxml2-utils dpkg-dev file
+TEST_PACKAGES += clang libclang-rt-14-dev
+# The report's HTML check, and a real browser to render it.
+TEST_PACKAGES += libxml2-dev chromium
+# SQLite's shell, to look into survey files (people who query them want it too).
+TEST_PACKAGES += sqlite3
+# Network sources: the real gpsd and its capture client.
+TEST_PACKAGES += gpsd gpsd-clients
+# The checks of the menu entry, manual pages, completion and icon.
+TEST_PACKAGES += desktop-file-utils groff man-db bash-completion libxml2-utils
 # The package installed into a fresh minimal Debian root for its test.
-APT_PACKAGES += debootstrap
+TEST_PACKAGES += debootstrap
+# Static analysis: every shell script, and the C++ sources (clang-tidy).
+TEST_PACKAGES += shellcheck clang-tidy
+# Building the Debian package (its dependencies are read by dpkg-shlibdeps).
+PACKAGE_PACKAGES := dpkg-dev file
+TEST_PACKAGES += $(PACKAGE_PACKAGES)
+BENCH_PACKAGES := libbenchmark-dev
+
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+TSAN_BUILD := build-tsan
 # Warnings fail the build, here and in CI; WERROR=OFF for a newer compiler's new warnings.
 WERROR ?= ON
 # Seconds per target: FUZZ_SECONDS for "make fuzz", FUZZ_TEST_SECONDS for the brief runs of "make test".
@@ -27,18 +44,27 @@ FUZZ_TEST_SECONDS ?= 10
 FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products
 CLI := $(BUILD)/src/cli/zenitrax-cli
 APP := $(BUILD)/src/app/zenitrax
+PROGRAMS := zenitrax zenitrax-cli
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Where "make install" puts the programs; DESTDIR, when set, is put in front.
 PREFIX ?= /usr/local
+# ccache, when the machine has it, shares compiled objects between build folders.
+LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CONFIGURE := cmake -S . -G Ninja -DZENITRAX_WERROR=$(WERROR) $(LAUNCHER)
+# A release build folder made by "make run" holds the programs only; "make test"
+# and "make bench" add the tests and the benchmarks to it. Made by either of
+# those, it keeps what it has.
+FRESH = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DZENITRAX_TESTS=OFF -DZENITRAX_BENCH=OFF)
 
-.PHONY: all deps build build-asan build-fuzz run test fuzz bench install package clean
+.PHONY: all deps deps-test deps-bench programs build build-asan build-fuzz build-tsan run test tidy fuzz bench \
+  install package clean
 
 all: build
 
 # Installs only what is missing, so it is cheap to run every time.
-deps:
+define install_missing
 	@missing=""; \
-	for p in $(APT_PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -47,24 +73,46 @@ deps:
 	  $$sudo apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENITRAX_WERROR=$(WERROR)
+deps:
+	$(call install_missing,$(RUN_PACKAGES))
+
+deps-test:
+	$(call install_missing,$(RUN_PACKAGES) $(TEST_PACKAGES))
+
+deps-bench:
+	$(call install_missing,$(RUN_PACKAGES) $(BENCH_PACKAGES))
+
+# The two programs and nothing else.
+programs: deps
+	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(FRESH)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+
+# The release build with its tests.
+build: deps-test
+	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(FRESH) -DZENITRAX_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENITRAX_SANITIZE=ON -DZENITRAX_WERROR=$(WERROR)
+build-asan: deps-test
+	$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENITRAX_SANITIZE=ON -DZENITRAX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-build-fuzz: deps
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DZENITRAX_FUZZ=ON -DZENITRAX_WERROR=$(WERROR) -DZENITRAX_FUZZ_TEST_SECONDS=$(FUZZ_TEST_SECONDS)
+build-fuzz: deps-test
+	$(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DZENITRAX_FUZZ=ON -DZENITRAX_FUZZ_TEST_SECONDS=$(FUZZ_TEST_SECONDS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-# The demo: a simulated day-long survey, replayed, summarised and saved in out/.
-run: build
+# Only the parts that start threads, and the tests of those parts.
+build-tsan: deps-test
+	$(CONFIGURE) -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENITRAX_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+
+# The demo: a simulated day of a four-system dual-band receiver at a site with
+# trees, replayed, summarised and saved in out/.
+run: programs
 	mkdir -p out
-	$(CLI) simulate --hours 24 --seed 1 --output out/simulated-day.nmea
+	$(CLI) simulate --hours 24 --seed 1 --site garden --receiver dual --output out/simulated-day.nmea
 	$(CLI) replay --summary --save-resume out/survey.skl --log out/nmealog.txt \
 	  --coverage out/coverage.bmp --skyline out/skyline.bmp \
 	  --interpolated out/interpolate.bmp --projection out/projection.bmp --palette \
@@ -82,10 +130,16 @@ run: build
 	  echo "written to out/: window.png"; \
 	fi
 
-test: build build-asan build-fuzz
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
+CTEST := ctest --output-on-failure -j $(JOBS)
+test: build build-asan build-fuzz build-tsan
+	cd $(BUILD) && $(CTEST)
+	cd $(ASAN_BUILD) && $(CTEST)
+	cd $(FUZZ_BUILD) && $(CTEST)
+	cd $(TSAN_BUILD) && $(CTEST)
+
+# clang-tidy alone (make test runs it as the release build's test tidy_check).
+tidy: build
+	cd $(BUILD) && ctest --output-on-failure -R '^tidy_check$$'
 
 # Each target for FUZZ_SECONDS, growing its corpus in the build folder; a
 # crash is saved there as crash-*, to become a file in fuzz/regressions/.
@@ -99,14 +153,20 @@ fuzz: build-fuzz
 	done
 
 # The programs, menu entry, icon, manual pages and completion under PREFIX.
-install: build
+install: programs
+	cmake --build $(BUILD) -j $(JOBS) --target manpages
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # A Debian package of the same files under /usr, in $(BUILD)/.
-package: build
+package: programs
+	$(call install_missing,$(PACKAGE_PACKAGES))
+	cmake --build $(BUILD) -j $(JOBS) --target manpages
 	cd $(BUILD) && cpack -G DEB
 
-bench: build
+bench: deps-bench
+	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(FRESH) -DZENITRAX_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) zenitrax_bench zenitrax_surveyfile_bench \
+	  zenitrax_command_bench zenitrax_plain_replay zenitrax_window_bench
 	$(BUILD)/bench/zenitrax_bench
 	$(BUILD)/bench/zenitrax_surveyfile_bench
 	$(BUILD)/bench/zenitrax_command_bench $(CLI) $(BUILD)/bench/zenitrax_plain_replay
@@ -114,4 +174,4 @@ bench: build
 	bench/window_process.sh $(APP) $(CLI) 60
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD) out

@@ -6,6 +6,7 @@
 // while the survey grows.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "core/signals/signalsinks.h"
 #include "core/simulation/receiversim.h"
 #include "core/siteview/skytracker.h"
+#include "support/loopbacklistener.h"
 
 namespace {
 
@@ -67,6 +69,38 @@ void BM_WindowStartToFirstFrame(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_WindowStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// COM 1 on a network peer that never answers the handshake (the connect
+// limit is 3 s): the window starts, and takes the port picked again, without
+// waiting for it. The tests check that it does not wait; here is how long
+// each takes (well under a second on an idle machine).
+void BM_WindowStartOnASilentPeer(benchmark::State &state) {
+  zenitrax::testsupport::LoopbackListener silent(0, 0);
+  silent.fillqueue();
+  for (auto _ : state) {
+    zenitrax::app::WindowSettings settings;
+    settings.devroot = "/nonexistent";
+    settings.commap[1] = silent.address();
+    TForm1 form(settings);
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_WindowStartOnASilentPeer)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_WindowPicksASilentPeer(benchmark::State &state) {
+  zenitrax::testsupport::LoopbackListener silent(0, 0);
+  silent.fillqueue();
+  zenitrax::app::WindowSettings settings;
+  settings.devroot = "/nonexistent";
+  settings.commap[1] = silent.address();
+  TForm1 form(settings);
+  auto *ports = form.findChild<QComboBox *>("ComboBox1");
+  for (auto _ : state) {
+    emit ports->activated(0);
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_WindowPicksASilentPeer)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A day of the dual-band receiver at a site with trees, read a minute at a
 // time as a window reads it, the tracker following.

@@ -11,7 +11,13 @@ app=$1 cli=$2 seconds=${3:-60}
 export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$work"' EXIT
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 best=""
 for _ in 1 2 3 4 5; do
@@ -34,11 +40,11 @@ measure() {
   : > "$work/pty"
   "$cli" simulate --pty "${simulate[@]}" > "$work/pty" &
   server=$!
-  pids+=($server)
+  pids+=("$server")
   for _ in $(seq 50); do [ -s "$work/pty" ] && break; sleep 0.1; done
   "$app" --no-autosave --com "1=$(head -n1 "$work/pty")" "${window[@]}" > /dev/null 2>&1 &
   app_pid=$!
-  pids+=($app_pid)
+  pids+=("$app_pid")
   sleep 3 # past start-up
   local ticks before after used
   ticks=$(getconf CLK_TCK)

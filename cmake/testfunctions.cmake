@@ -2,11 +2,12 @@
 # shared test support and runs under the same settings.
 
 # zenitrax_add_gtest(NAME SOURCES file... [LIBRARIES library...] [OWN_MAIN]
-#                    [ENVIRONMENT VAR=value...])
+#                    [FILTER pattern] [ENVIRONMENT VAR=value...])
 # A GoogleTest executable whose tests ctest lists one by one. OWN_MAIN: the
 # sources bring their own main() (the window tests start a QApplication first).
+# FILTER: only the tests matching it are listed.
 function(zenitrax_add_gtest name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN" "" "SOURCES;LIBRARIES;ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN" "FILTER" "SOURCES;LIBRARIES;ENVIRONMENT")
   add_executable(${name} ${arg_SOURCES})
   if(arg_OWN_MAIN)
     set(gtest GTest::gtest)
@@ -20,10 +21,15 @@ function(zenitrax_add_gtest name)
   # Real recordings are read where they lie, outside the project; the tests
   # that need them say so when they are absent.
   target_compile_definitions(${name} PRIVATE ZENITRAX_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/nmea-samples")
+  set(filter)
+  if(arg_FILTER)
+    set(filter TEST_FILTER "${arg_FILTER}")
+  endif()
+  # Quoted whole: an environment of several variables is a list of its own.
   if(arg_ENVIRONMENT)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${filter})
   endif()
 endfunction()
 

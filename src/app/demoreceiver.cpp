@@ -50,7 +50,12 @@ void DemoReceiver::feed() {
   constexpr auto kPace = std::chrono::milliseconds(100);
   constexpr int kBurstsPerPace = 5;
   std::uint64_t seed = 1;
-  ReceiverSimulator simulator(SimulationOptions{24.0, seed});
+  // The four-system dual-band receiver at the garden, whose trees the site
+  // view shows as partly obstructed sky.
+  const auto day = [](std::uint64_t daysseed) {
+    return SimulationOptions{24.0, daysseed, SimulatedSite::garden, SimulatedReceiver::dual};
+  };
+  ReceiverSimulator simulator(day(seed));
   std::string pending;
   std::string skipped;
   auto next = std::chrono::steady_clock::now();
@@ -60,7 +65,7 @@ void DemoReceiver::feed() {
         skipped.clear();
         simulator.nextsecond(skipped);
       }
-      if (simulator.done()) simulator = ReceiverSimulator(SimulationOptions{24.0, ++seed});
+      if (simulator.done()) simulator = ReceiverSimulator(day(++seed));
       simulator.nextsecond(pending);
     }
     while (!pending.empty() && !stopping_) {

@@ -8,7 +8,7 @@
 set -uo pipefail
 app=$1 cli=$2 feeder=$3
 source "$(dirname "$0")/../support/testlib.sh"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "needs Xvfb and xdotool"
+{ command -v Xvfb && command -v xdotool; } >/dev/null || skip "needs Xvfb and xdotool"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 # On a display the toolkit starts the system's message bus library, which
 # keeps a buffer to the end; the leak checker of the sanitizer build is told.
@@ -27,7 +27,7 @@ tail -n +$((lines / 2 + 1)) "$work/all.nmea" >"$work/part2.nmea"
 
 feed() { # RECORDING NAME: a feeder on a new pseudo-terminal; sets $device
   "$feeder" "$1" "$work/$2.start" "$work/$2.done" >"$work/$2.pty" &
-  pids+=($!)
+  pids+=("$!")
   waitfor 10 test -s "$work/$2.pty" || fail "no pseudo-terminal"
   device=$(head -n1 "$work/$2.pty")
 }
@@ -36,7 +36,7 @@ feed() { # RECORDING NAME: a feeder on a new pseudo-terminal; sets $device
 feed "$work/feed1" one
 QT_QPA_PLATFORM=offscreen "$app" --com "1=$device" --autosave-minutes 1 >"$work/run1.log" 2>&1 &
 run1=$!
-pids+=($run1)
+pids+=("$run1")
 touch "$work/one.start"
 waitfor 60 test -e "$work/one.done" || fail "part 1 was not taken from the line"
 waitfor 90 test -s "$autosave" || fail "no autosave in the user's data folder"
@@ -53,10 +53,11 @@ startxvfb 1024x900x24
 feed "$work/feed2" two
 "$app" --com "1=$device" >"$work/run2.log" 2>&1 &
 run2=$!
-pids+=($run2)
+pids+=("$run2")
 waitfor 20 grep -q "holds a survey of" "$work/run2.log"
 check $? "the next start offers the survey: $(cat "$work/run2.log")"
 offer=""
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
 findoffer() { # the smaller of the two windows named Zenitrax
   local id
   for id in $(xdotool search --onlyvisible --name '^Zenitrax$'); do
@@ -70,8 +71,9 @@ xdotool windowfocus --sync "$offer" key alt+c
 waitfor 10 bash -c "! xdotool search --onlyvisible --name '^Zenitrax\$' | grep -qx '$offer'" ||
   fail "the offer stayed open"
 touch "$work/two.start"
+# Done once the window has taken every byte and the line has been quiet for
+# half a second: the poll ticks of that time have handed it all on.
 waitfor 60 test -e "$work/two.done" || fail "part 2 was not taken from the line"
-sleep 0.5 # the last poll tick hands on what the line delivered
 kill -TERM "$run2"
 waitfor 20 testlib_ended "$run2" || fail "SIGTERM did not close the window"
 wait "$run2"

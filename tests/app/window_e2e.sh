@@ -9,6 +9,7 @@ set -uo pipefail
 app=$1 cli=$2 feeder=$3 work=$4 # the work folder is kept, screenshot and all
 source "$(dirname "$0")/../support/testlib.sh"
 mkdir -p "$work/survey"
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # A quarter of an hour of the simulated receiver; the "$" after it hands the
@@ -23,22 +24,22 @@ unset QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 "$feeder" "$work/feed.nmea" "$work/start" "$work/done" > "$work/pty" &
-pids+=($!)
+pids+=("$!")
 waitfile "$work/pty" 10
 "$app" --com "1=$(head -n1 "$work/pty")" --survey-dir "$work/survey" > "$work/app.log" 2>&1 &
 app_pid=$!
-pids+=($app_pid)
+pids+=("$app_pid")
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zenitrax$' | head -n1)
 [ -n "$window" ] || fail "the window did not appear"
 
 touch "$work/start"
+# Done once the window has taken every byte and the line has been quiet for
+# half a second: the poll ticks of that time have handed it all on.
 waitfor 60 test -e "$work/done" || fail "the recording was not taken from the line"
-# A redraw tick paints the result: nothing outside the window tells when.
-sleep 1.5
 
 menu() { # ITEM-NUMBER in the File menu
   xdotool mousemove --window "$window" 15 10 click 1
-  sleep 0.5
+  waitpopup 10 || fail "the File menu did not open"
   for _ in $(seq "$1"); do xdotool key Down; done
   xdotool key Return
 }
@@ -46,8 +47,8 @@ answer() { # DIALOG-TITLE FILE
   local dialog
   dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1)
   [ -n "$dialog" ] || fail "no \"$1\" dialog"
+  # The focus comes before the keys in the window's queue of events.
   xdotool mousemove --window "$dialog" 20 20 windowfocus --sync "$dialog"
-  sleep 0.3
   xdotool key ctrl+a
   xdotool type --delay 10 "$2"
   xdotool key Return
@@ -58,8 +59,9 @@ menu 1; answer "Save As" "$work/survey/window.skl"
 menu 3; answer "Save As" "$work/survey/window-coverage.bmp"
 menu 4; answer "Save As" "$work/survey/window-skyline.bmp"
 # The interpolation button (client 288,328 73 x 25, below a menu bar of about 22 px).
+# The click draws the interpolated picture before the window takes its next
+# event, the menu's click below.
 xdotool mousemove --window "$window" 324 362 click 1
-sleep 1
 menu 5; answer "Save As" "$work/survey/window-interpolated.bmp"
 import -window "$window" "$work/window.png" 2>/dev/null || xwd -id "$window" -out "$work/window.xwd"
 menu 6

@@ -10,8 +10,9 @@
 set -uo pipefail
 app=$1 cli=$2 feeder=$3 work=$4 # the work folder is kept, screenshots and all
 source "$(dirname "$0")/../support/testlib.sh"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "needs Xvfb and xdotool"
+{ command -v Xvfb && command -v xdotool; } >/dev/null || skip "needs Xvfb and xdotool"
 mkdir -p "$work/survey"
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # On a display the toolkit starts the system's message bus library, which
 # keeps a buffer to the end; the leak checker of the sanitizer build is told.
@@ -32,28 +33,30 @@ unset QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 "$feeder" "$work/feed.nmea" "$work/start" "$work/done" >"$work/pty" &
-pids+=($!)
+pids+=("$!")
 waitfile "$work/pty" 10
 "$app" --com "1=$(head -n1 "$work/pty")" --baud 38400 --no-autosave --survey-dir "$work/survey" \
   >"$work/app.log" 2>&1 &
 app_pid=$!
-pids+=($app_pid)
+pids+=("$app_pid")
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zenitrax$' | head -n1)
 [ -n "$window" ] || fail "the window did not appear"
 xdotool windowmove "$window" 0 0
 
 touch "$work/start"
+# Done once the window has taken every byte and the line has been quiet for
+# half a second: the poll ticks of that time have handed it all on.
 waitfor 120 test -e "$work/done" || fail "the recording was not taken from the line"
-# The last poll tick hands on what the line delivered; a redraw tick paints it.
-sleep 1.5
 
 sitemenu() { # ITEM-NUMBER in the Site menu (File, Action, Site, About)
   xdotool windowfocus --sync "$window"
   xdotool mousemove --window "$window" 15 10 click 1
-  sleep 0.5
-  # Moved to by key, a menu opens with its first item chosen.
-  xdotool key Right Right
-  sleep 0.3
+  waitpopup 10 || fail "the File menu did not open"
+  # Moved to by key, a menu opens with its first item chosen: Action, then Site.
+  xdotool key Right
+  waitpopup 10 "$popup" || fail "the Action menu did not open"
+  xdotool key Right
+  waitpopup 10 "$popup" || fail "the Site menu did not open"
   for _ in $(seq 2 "$1"); do xdotool key Down; done
   xdotool key Return
 }
@@ -63,8 +66,8 @@ dialog() { # TITLE: the visible window of that title, focused; sets $dialog
     import -window root "$work/failure.png" 2>/dev/null
     fail "no \"$1\" dialog (the screen then: $work/failure.png)"
   fi
+  # The focus comes before the keys in the window's queue of events.
   xdotool mousemove --window "$dialog" 20 20 windowfocus --sync "$dialog"
-  sleep 0.3
 }
 answer() { # FILE: typed into the file dialog
   dialog "Save As"
@@ -80,9 +83,14 @@ site=$(timeout 10 xdotool search --sync --onlyvisible --name '^Site$' | head -n1
 # Beside the main window: without a window manager nothing raises a window
 # that is clicked, and the menu bar must stay in reach.
 xdotool windowmove "$site" 780 0
-sleep 1.5 # one refresh of the site view
-import -window "$site" "$work/site.png" 2>/dev/null
-check $? "a screenshot of the site view"
+# Drawn once its picture holds more than the background and a frame.
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
+sitedrawn() {
+  import -window "$site" "$work/site.png" 2>/dev/null &&
+    [ "$(identify -format %k "$work/site.png" 2>/dev/null)" -gt 16 ]
+}
+waitfor 20 sitedrawn
+check $? "a screenshot of the site view, drawn"
 
 sitemenu 2
 answer "$work/survey/window-horizon.csv"
@@ -108,14 +116,15 @@ import -window "$window" "$work/window.png" 2>/dev/null
 check $? "a screenshot of the main window"
 # "close", the last item of the File menu.
 xdotool mousemove --window "$window" 15 10 click 1
-sleep 0.5
+waitpopup 10 || fail "the File menu did not open"
 xdotool key Up Return
 waitfor 5 ended
 check $? "\"close\" ends the program, the site view with it"
 
-"$cli" replay --horizon "$work/replay-horizon.csv" "$work/feed.nmea" >/dev/null &&
-  "$cli" replay --horizon "$work/replay-horizon.hrz" "$work/feed.nmea" >/dev/null ||
-  fail "zenitrax-cli replay --horizon"
+{
+  "$cli" replay --horizon "$work/replay-horizon.csv" "$work/feed.nmea" >/dev/null &&
+    "$cli" replay --horizon "$work/replay-horizon.hrz" "$work/feed.nmea" >/dev/null
+} || fail "zenitrax-cli replay --horizon"
 cmp "$work/survey/window-horizon.csv" "$work/replay-horizon.csv"
 check $? "CSV horizons equal"
 # Each program names itself in the files it writes: the window "zenitrax".

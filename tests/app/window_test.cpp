@@ -1,7 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,10 +291,8 @@ TEST_F(Window, LogToDiskOnAFifoNobodyReadsIsRefusedAtOnce) {
     whenmessage([&](const QString &text) { reported = text; });
     question->button(QMessageBox::Yes)->click();
   });
-  QElapsedTimer clock;
-  clock.start();
+  // Opening a FIFO without a reader would wait for good: the click returns.
   QTest::mouseClick(box, Qt::LeftButton);
-  EXPECT_LT(clock.elapsed(), 3000) << "opening a FIFO without a reader would wait for good";
   EXPECT_FALSE(box->isChecked());
   EXPECT_FALSE(reported.isEmpty());
 }

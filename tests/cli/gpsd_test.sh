@@ -12,25 +12,27 @@ if ! command -v gpsd > /dev/null || ! command -v gpspipe > /dev/null; then
 fi
 # Whether something listens on the port; how many clients are connected to it.
 listening() { (echo > "/dev/tcp/127.0.0.1/$port") 2> /dev/null; }
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
 clients() { awk -v port="$(printf '%04X' "$port")" '$4 == "01" && $3 ~ ":" port "$"' /proc/net/tcp /proc/net/tcp6 | wc -l; }
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
 watching() { [ "$(clients)" -ge 2 ] && grep -aq '"class":"WATCH"' "$work/capture.raw"; }
 
 "$cli" simulate --hours 0.1 --seed 21 --output "$work/recording.nmea" || fail "no recording"
 "$feeder" "$work/recording.nmea" "$work/start" "$work/done" > "$work/pty" &
-pids+=($!)
+pids+=("$!")
 waitfor 10 test -s "$work/pty" || fail "the feeder gave no device"
 # A free port on loopback for this gpsd.
 port=$((20000 + RANDOM % 20000))
 while listening; do port=$((port + 1)); done
 gpsd -N -n -b -S "$port" -F "$work/gpsd.sock" "$(head -n1 "$work/pty")" > "$work/gpsd.log" 2>&1 &
-pids+=($!)
+pids+=("$!")
 waitfor 10 listening || fail "gpsd does not listen: $(cat "$work/gpsd.log")"
 
 "$cli" record --port "gpsd://127.0.0.1:$port" --save-resume "$work/record.skl" --log "$work/record.log" 2> "$work/record.err" &
 record=$!
-pids+=($record)
+pids+=("$record")
 gpspipe -r "127.0.0.1:$port" > "$work/capture.raw" 2> "$work/gpspipe.err" &
-pids+=($!)
+pids+=("$!")
 # Both watchers connected, and gpsd has answered gpspipe's watch.
 waitfor 10 watching || fail "the watchers did not connect to gpsd"
 touch "$work/start"

@@ -16,7 +16,7 @@ source "$(dirname "$0")/../support/testlib.sh"
 size=$(stat -c %s "$work/half.nmea")
 drop=$((size / 2 + 17))
 "$serve" "$work/half.nmea" "$work/port1" --drop-at "$drop" &
-pids+=($!)
+pids+=("$!")
 waitfor 10 test -s "$work/port1" || fail "the server gave no port"
 "$cli" record --port "tcp://127.0.0.1:$(cat "$work/port1")" --duration 9 \
   --save-resume "$work/tcp.skl" --log "$work/tcp.log" 2> "$work/record1.err"
@@ -44,7 +44,7 @@ check $? "a clear message for a refused address: $(cat "$work/refused.err")"
 # 3. A flood: a whole day as fast as the connection takes it.
 "$cli" simulate --hours 24 --seed 2 --output "$work/day.nmea" || fail "no day to serve"
 "$serve" "$work/day.nmea" "$work/port2" &
-pids+=($!)
+pids+=("$!")
 waitfor 60 test -s "$work/port2" || fail "the server gave no port"
 "$cli" record --port "tcp://127.0.0.1:$(cat "$work/port2")" --duration 12 --save-resume "$work/flood.skl" 2> /dev/null &
 record=$!

@@ -23,9 +23,11 @@ grep -qE "recorded 0 characters, 0 sentences .* from $silent in 2 s; survey save
 check $? "off a terminal the totals and the saved survey are told"
 
 # Another program holds the device: ports names it; record's silence names it first.
+# shellcheck disable=SC2217 # sleep reads nothing: it only holds the device open
 sleep 60 <"$silent" &
 holder=$!
 pids+=("$holder")
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
 heldbysleep() {
   "$cli" ports --com 1="$silent" >"$work/out.txt" 2>"$work/err.txt"
   grep -qxF "COM 1	$silent	in use by sleep (PID $holder)" "$work/out.txt"
@@ -42,6 +44,7 @@ simulatepty "$cli" --hours 1 --seed 3 --baud 19200 || fail "no simulator"
 "$cli" record --port "$pty" --duration 20 2>/dev/null &
 recorder=$!
 pids+=("$recorder")
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
 holds() { "$cli" ports --com 1="$pty" | grep -qF "in use by zenitrax-cli (PID $recorder)"; }
 waitfor 5 holds
 check $? "ports names the record that holds the device"
@@ -99,7 +102,20 @@ check $? "replay outlives a log reader that went away (status $status): $(cat "$
 
 # A simulator that nobody reads ends on SIGTERM all the same.
 simulatepty "$cli" --baud 4000000 || fail "no simulator"
-sleep 1 # the terminal fills
+# Full once the simulator's writes move nothing more: it keeps trying, the
+# count of bytes written stays.
+lastio=""
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
+terminalfull() {
+  local io written tries lastwritten lasttries
+  io=$(awk '$1 == "wchar:" { w = $2 } $1 == "syscw:" { s = $2 } END { print w, s }' "/proc/$server/io") || return 1
+  read -r written tries <<<"$io"
+  read -r lastwritten lasttries <<<"${lastio:-0 0}"
+  lastio=$io
+  [ "$written" -gt 0 ] && [ "$written" -eq "$lastwritten" ] && [ "$tries" -gt "$lasttries" ]
+}
+waitfor 10 terminalfull
+check $? "the terminal nobody reads fills"
 kill -TERM "$server"
 waitfor 3 testlib_ended "$server"
 check $? "simulate --pty ends on SIGTERM while nobody reads it"

@@ -17,7 +17,7 @@ check $? "live survey equals replay of the same bytes"
 simulatepty "$cli" --hours 1 --seed 12 --baud 19200
 "$cli" record --port "$pty" --save-resume "$work/term.skl" --log "$work/term.log" 2>"$work/err.txt" &
 recorder=$!
-pids+=($recorder)
+pids+=("$recorder")
 waitfor 10 grep -qs GSV "$work/term.log" # the middle: sentences are on file
 kill -TERM "$recorder"
 wait "$recorder"
@@ -33,7 +33,7 @@ check $? "the log replays without a damaged sentence"
 simulatepty "$cli" --hours 1 --seed 13 --baud 19200
 "$cli" record --port "$pty" --save-resume "$work/lost.skl" --log "$work/lost.log" --duration 4 2>"$work/err.txt" &
 recorder=$!
-pids+=($recorder)
+pids+=("$recorder")
 waitfor 4 grep -qs GSV "$work/lost.log" # the survey has begun
 kill "$server"
 wait "$recorder"
@@ -48,7 +48,7 @@ check $? "saved survey holds data"
 simulatepty "$cli" --hours 0.002 --seed 16 --baud 115200
 "$cli" record --port "$pty" --save-resume "$work/hup.skl" --log "$work/hup.log" --duration 3 2>"$work/err.txt" &
 recorder=$!
-pids+=($recorder)
+pids+=("$recorder")
 "$cli" simulate --hours 0.002 --seed 16 | "$cli" replay --save-resume "$work/hup-replay.skl" --log "$work/hup-replay.log" -
 # Everything has arrived once the log holds all of the replay's but the
 # sentence that waits.
@@ -84,7 +84,7 @@ check $? "record refuses a log that is its resume file"
 # and leaves the running one's log whole; SIGKILL loses only the last second.
 "$cli" record --port "$pty" --log "$work/shared.log" 2>"$work/first.txt" &
 first=$!
-pids+=($first)
+pids+=("$first")
 simulatepty "$cli" --hours 1 --seed 15 --baud 4800
 waitfor 3 test -s "$work/shared.log"
 "$cli" record --port "$pty" --log "$work/shared.log" --duration 1 2>"$work/second.txt"
@@ -101,7 +101,7 @@ check $? "the log after SIGKILL holds no NUL and no damaged sentence"
 # A log that cannot be written (disk full) is told at once; the survey goes on.
 "$cli" record --port "$pty" --log /dev/full --save-resume "$work/full.skl" --duration 4 2>"$work/err.txt" &
 recorder=$!
-pids+=($recorder)
+pids+=("$recorder")
 waitfor 3 grep -q 'cannot write log "/dev/full"' "$work/err.txt"
 check $? "a log write error is reported while recording"
 wait "$recorder"

@@ -26,6 +26,7 @@ check $? "one-byte chunks give the same summary"
 head -c 1001 "$data/small.nmea" >"$work/part1.nmea"
 tail -c +1002 "$data/small.nmea" >"$work/part2.nmea"
 for chunk in 7 4096 16777216; do
+  # shellcheck disable=SC2002 # standard input must be a pipe, as a live stream is, not a file
   cat "$work/part2.nmea" | "$cli" replay --summary --chunk "$chunk" --log "$work/parts.log" "$work/part1.nmea" - >"$work/parts.txt" &&
     diff -q "$data/small.summary" "$work/parts.txt" >/dev/null && cmp -s "$data/small.log" "$work/parts.log"
   check $? "--chunk $chunk over two inputs gives the same survey and log"
@@ -111,8 +112,8 @@ check $? "failed save reported, summary still written"
 
 # A file of the wrong size is not a resume file: the survey starts empty.
 head -c 100 /dev/zero >"$work/short.skl"
-"$cli" replay --load-resume "$work/short.skl" --summary "$data/small.nmea" >"$work/out.txt" 2>"$work/err.txt"
-[ $? -eq 0 ] && diff -q "$data/small.summary" "$work/out.txt" >/dev/null && grep -q 'not a resume file' "$work/err.txt"
+"$cli" replay --load-resume "$work/short.skl" --summary "$data/small.nmea" >"$work/out.txt" 2>"$work/err.txt" &&
+  diff -q "$data/small.summary" "$work/out.txt" >/dev/null && grep -q 'not a resume file' "$work/err.txt"
 check $? "wrong-size resume file is ignored with a warning"
 
 # Pictures: byte for byte as reviewed, and an unwritable one does not stop the other.

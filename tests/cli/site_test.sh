@@ -12,6 +12,7 @@ check $? "simulate exits 0"
 # harbour is another place.
 "$cli" simulate --hours 0.01 --seed 4 --site rooftop | cmp -s - <("$cli" simulate --hours 0.01 --seed 4)
 check $? "--site rooftop is the default stream"
+# shellcheck disable=SC2016 # the $ is the sentence's own
 "$cli" simulate --hours 0.01 --seed 4 --site harbour | grep -q '^\$GPGLL,3352\.[0-9]*,S,15112\.'
 check $? "--site harbour is south of the equator"
 "$cli" simulate --site moon 2>"$work/err.txt"
@@ -22,7 +23,8 @@ check $? "an unknown site is a usage error"
 # benchmarks: new receivers and sites must leave them as they were, to the byte.
 for row in "rooftop 908fe3fd9e58be5318c16d2a5bd8b9617ee7d7d5ea05ec6ebd5701e12ab8514a" \
   "harbour b4ae5eb27caa451f03697ca7fc7b62c88b581004d20317ac35831edad3842fe3"; do
-  set -- $row
+  read -r -a fields <<<"$row"
+  set -- "${fields[@]}"
   [ "$("$cli" simulate --hours 2 --site "$1" | sha256sum | cut -d' ' -f1)" = "$2" ]
   check $? "the 2 h $1 stream is the one it always was"
 done

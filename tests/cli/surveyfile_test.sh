@@ -55,6 +55,7 @@ check $? "replay --survey without LOGs reads the file and leaves it as it was"
 
 # Files that are no survey file of this version: exit 1, a message that says
 # why, the file as it was.
+# shellcheck disable=SC2016 # the $ is the sentence's own
 printf '$GPGSV,1,1,00*79\r\n' >"$work/notes.txt"
 sqlite3 "$work/other.db" "CREATE TABLE songs (title TEXT); INSERT INTO songs VALUES ('x')"
 cp "$work/whole.zsv" "$work/newer.zsv" && sqlite3 "$work/newer.zsv" "PRAGMA user_version = 2"
@@ -77,6 +78,7 @@ done
 # file is always a sound survey file that the next run continues.
 simulatepty "$cli" --hours 24 --seed 8 --receiver dual --baud 921600 || fail "no simulated receiver"
 saves() { sqlite3 "$work/live.zsv" 'SELECT saves FROM survey' 2>/dev/null; }
+# shellcheck disable=SC2317 # run by waitfor, which shellcheck does not follow
 moresaves() { [ "$(saves)" -gt "$1" ] 2>/dev/null; }
 last=0
 for round in 1 2 3 4 5 6; do

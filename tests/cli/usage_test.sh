@@ -11,7 +11,7 @@ while IFS='|' read -r arguments expected; do
   "$cli" "$@" >out.txt 2>err.txt
   status=$?
   [ "$status" -eq 2 ] && grep -qF -- "$expected" err.txt && [ "$(wc -l <err.txt)" -ge 1 ] &&
-    [ ! -s out.txt ] && [ -z "$(ls -A | grep -v -e '^out.txt$' -e '^err.txt$')" ]
+    [ ! -s out.txt ] && ! find . -mindepth 1 -maxdepth 1 ! -name out.txt ! -name err.txt | grep -q .
   check $? "zenitrax-cli $arguments (status $status): $(cat err.txt)"
 done <<'ROWS'
 replay|needs at least one LOG

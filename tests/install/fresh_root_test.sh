@@ -19,6 +19,7 @@ command -v debootstrap >/dev/null || skip "debootstrap is not installed"
 root=$work/root
 mounts=()
 # The mounts go before the work folder does: the X sockets are the host's.
+# shellcheck disable=SC2317 # run by atexit, which shellcheck does not follow
 unmountall() {
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null; done
 }
@@ -56,6 +57,7 @@ chroot "$root" sh -c 'apt-get update -qq &&
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /tmp/zenitrax_*.deb' \
   >"$work/apt.txt" 2>&1
 check $? "apt installs the package into the fresh root: $(tail -n 5 "$work/apt.txt")"
+# shellcheck disable=SC2016 # a dpkg-query format, not a shell expansion
 chroot "$root" dpkg-query -W -f='${Status}\n' zenitrax fonts-liberation2 qt6-qpa-plugins 2>&1 |
   grep -c 'install ok installed' | grep -qx 3
 check $? "the package brought its font and platform plugin"

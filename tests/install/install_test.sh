@@ -50,8 +50,8 @@ check $? "the icon is a square SVG document: $(cat "$work/svg.txt")"
 # and every option of --help explained.
 for program in "${programs[@]}"; do
   page=$share/man/man1/$program.1.gz
-  MAN_DISABLE_SECCOMP=1 MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings=w,all -E UTF-8 -l "$page" >"$work/page.txt" 2>"$work/warn.txt"
-  [ $? -eq 0 ] && [ ! -s "$work/warn.txt" ] && [ -s "$work/page.txt" ]
+  MAN_DISABLE_SECCOMP=1 MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings=w,all -E UTF-8 -l "$page" >"$work/page.txt" 2>"$work/warn.txt" &&
+    [ ! -s "$work/warn.txt" ] && [ -s "$work/page.txt" ]
   check $? "man -l $program.1 without warnings: $(head -n 5 "$work/warn.txt")"
   [ "$(LC_ALL=C.UTF-8 wc -L <"$work/page.txt")" -le 80 ]
   check $? "$program.1 fits 80 columns: $(LC_ALL=C.UTF-8 wc -L <"$work/page.txt")"
@@ -61,9 +61,9 @@ for program in "${programs[@]}"; do
   [ "$(LC_ALL=C.UTF-8 wc -L <"$work/help.txt")" -le 80 ]
   check $? "$program --help fits 80 columns: $(awk 'length > 80' "$work/help.txt" | head -n 3)"
   missing=""
-  for option in $(grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u); do
+  while read -r option; do
     grep -qF -- "$option" "$work/page.txt" || missing="$missing $option"
-  done
+  done < <(grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u)
   [ -z "$missing" ]
   check $? "$program.1 explains every option of --help; missing:$missing"
 done
@@ -114,7 +114,7 @@ if [[ " ${programs[*]} " == *" zenitrax-cli "* ]]; then
       line = $0
       while (match(line, /--[a-z][a-z-]*/)) { print command, substr(line, RSTART, RLENGTH); line = substr(line, RSTART + RLENGTH) }
     }' | sort -u >"$work/helpoptions.txt"
-  for command in $(cut -d' ' -f1 "$work/helpoptions.txt" | sort -u); do echo "zenitrax-cli $command --"; done >"$work/lines.txt"
+  cut -d' ' -f1 "$work/helpoptions.txt" | sort -u | sed 's/.*/zenitrax-cli & --/' >"$work/lines.txt"
   XDG_DATA_DIRS=$share bash "$work/complete.sh" "$work/files" <"$work/lines.txt" >"$work/got.txt" 2>&1
   paste -d' ' <(cut -d' ' -f2 "$work/lines.txt") "$work/got.txt" |
     awk '{ for (i = 2; i <= NF; ++i) print $1, $i }' | sort -u >"$work/completed.txt"

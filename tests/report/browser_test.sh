@@ -8,8 +8,10 @@ shot=$3
 source "$(dirname "$0")/../support/testlib.sh"
 browser=$(command -v chromium || true)
 [ -n "$browser" ] || fail "chromium is not installed (make deps installs it)"
-"$cli" simulate --hours 12 --seed 7 --output "$work/day.nmea" &&
-  "$cli" report --out "$work/site.html" "$work/day.nmea" || fail "no report"
+{
+  "$cli" simulate --hours 12 --seed 7 --output "$work/day.nmea" &&
+    "$cli" report --out "$work/site.html" "$work/day.nmea"
+} || fail "no report"
 rm -f "$shot"
 # No network, no profile of the user's, nothing fetched in the background.
 # A browser starved of CPU by a busy machine sometimes gives up: one more try.

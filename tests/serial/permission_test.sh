@@ -31,6 +31,7 @@ asnobody zenitrax-cli record --port "$pty" --duration 1 --save-resume site.skl -
 status=$?
 [ "$status" -eq 1 ]
 check $? "record refused for lack of permission exits 1 (was $status)"
+# shellcheck disable=SC2016 # the message shows $USER for the reader to type as it is
 grep -qF "cannot open $pty: no permission: the device belongs to group dialout" "$work/err.txt" &&
   grep -qF 'sudo usermod -aG dialout $USER' "$work/err.txt" && grep -qF 'log out and in again' "$work/err.txt" &&
   ! grep -q 'missing or in use' "$work/err.txt" && [ "$(wc -l <"$work/err.txt")" -eq 1 ]

@@ -362,25 +362,25 @@ TEST(ReceiverConnection, ConnectingToAPeerThatNeverAnswersHoldsNothingUp) {
   silent.fillqueue();
   ReceiverConnection::Options options;
   options.retryunreachable = true;
-  options.connectwait = 50ms;
+  // Long enough that polls held by the handshake could not pass for polls
+  // that return at once.
+  options.connectwait = 1500ms;
   Bench b(options, silent.address());
-  auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(b.connection.open(1).ok) << "still connecting";
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
   EXPECT_EQ(b.connection.statewords(), "connecting");
   EXPECT_TRUE(b.connection.reading());
-  // Each poll returns at once while the handshake waits.
-  std::chrono::steady_clock::duration longest{};
-  started = std::chrono::steady_clock::now();
+  // Polls return while the handshake waits; one held by it would return
+  // only once it had failed.
+  int returnedconnecting = 0;
+  const auto started = std::chrono::steady_clock::now();
   while (b.connection.state() == ReceiverConnection::State::connecting &&
          std::chrono::steady_clock::now() - started < 6s) {
-    const auto tick = std::chrono::steady_clock::now();
     std::string text;
     (void)b.connection.readcom(text);
-    longest = std::max(longest, std::chrono::steady_clock::now() - tick);
+    if (b.connection.state() == ReceiverConnection::State::connecting) ++returnedconnecting;
     std::this_thread::sleep_for(20ms);
   }
-  EXPECT_LT(longest, 100ms);
+  EXPECT_GE(returnedconnecting, 2);
   EXPECT_EQ(b.connection.statewords(), "unreachable; trying again every 5 seconds");
 }
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The harness every script test sources first thing:
 #
 #   source "$(dirname "$0")/../support/testlib.sh"
@@ -27,6 +28,11 @@
 #   startxvfb SIZE        starts an X server of the script's own (SIZE as
 #                         WIDTHxHEIGHTxDEPTH) and exports DISPLAY for it; ends
 #                         the script as failed when the server does not come up.
+#   waitpopup SECONDS [ID]
+#                         waits for a menu of the window to be shown (a window
+#                         of X class zenitrax that no window manager handles:
+#                         override-redirect), other than window ID; sets
+#                         $popup to it. Status 1 when none is shown within SECONDS.
 #   heldback LOG FULL     whether LOG holds all of the log FULL but its last
 #                         sentence: what a live run has logged while that
 #                         sentence waits for the "$" of the next.
@@ -112,9 +118,30 @@ waitfile() { waitfor "$2" test -s "$1" || fail "$1 did not appear"; }
 startxvfb() {
   exec 5>"$work/display"
   Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
+  pids+=("$!")
   waitfor 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
+}
+
+testlib_popupshown() {
+  local id
+  for id in $(xdotool search --onlyvisible --class '^zenitrax$' 2>/dev/null); do
+    [ "$id" != "$testlib_oldpopup" ] || continue
+    # Not the window type: a menu made anew after a dialog is typed a normal window.
+    if xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes'; then
+      popup=$id
+      return 0
+    fi
+  done
+  return 1
+}
+
+waitpopup() {
+  testlib_oldpopup=${2:-}
+  # shellcheck disable=SC2034 # for the script that sourced this file
+  popup=""
+  waitfor "$1" testlib_popupshown
 }
 
 heldback() {

@@ -260,7 +260,9 @@ void smootheight(const double *current, double *next, const std::vector<Hole> &h
     double terms[8];
     gatherterms(current, holes[i].around, terms);
     TermRange range;
-    for (int k = 0; k < 8; ++k) range.add(terms[k]);
+    // Every hole here has eight neighbours (the caller sorts them so): all
+    // eight terms are gathered, which the analyzer cannot follow.
+    for (int k = 0; k < 8; ++k) range.add(terms[k]); // NOLINT(clang-analyzer-core.CallAndMessage)
     double sum = 0.0;
     for (int k = 0; k < 8; ++k) sum += terms[k];
     next[holes[i].cell] = range.plain() ? sum * 0.125 : extendedmean(terms, 8);

@@ -24,7 +24,8 @@ inline std::string_view substring(std::string_view text, int from, int to) {
   if (from < 1) from = 1;
   if (to > static_cast<int>(text.size())) to = static_cast<int>(text.size());
   if (to < from) return {};
-  return text.substr(static_cast<std::size_t>(from) - 1, static_cast<std::size_t>(to - from + 1));
+  return text.substr(static_cast<std::size_t>(from) - 1,
+                     static_cast<std::size_t>(to) - static_cast<std::size_t>(from) + 1);
 }
 
 } // namespace zenitrax

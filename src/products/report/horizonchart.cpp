@@ -99,7 +99,7 @@ std::string horizonchartsvg(const SiteHorizon &horizon, std::string_view backgro
     const bool estimated = horizon.points[static_cast<std::size_t>(a)].status == HorizonStatus::estimated;
     int end = a;
     while (end + 1 < kAzimuthColumns &&
-           (horizon.points[static_cast<std::size_t>(end + 1)].status == HorizonStatus::estimated) == estimated)
+           (horizon.points[static_cast<std::size_t>(end) + 1].status == HorizonStatus::estimated) == estimated)
       ++end;
     std::string points;
     // Each stretch runs on to the next azimuth so that the line has no gaps.
@@ -116,7 +116,7 @@ std::string horizonchartsvg(const SiteHorizon &horizon, std::string_view backgro
       continue;
     }
     int end = a;
-    while (end + 1 < kAzimuthColumns && horizon.points[static_cast<std::size_t>(end + 1)].partialto) ++end;
+    while (end + 1 < kAzimuthColumns && horizon.points[static_cast<std::size_t>(end) + 1].partialto) ++end;
     std::string band;
     for (int b = a; b <= end; ++b)
       band += pointtext(skypoint(*horizon.points[static_cast<std::size_t>(b)].partialto, b)) + " ";

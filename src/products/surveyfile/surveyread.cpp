@@ -301,8 +301,10 @@ bool samecycle(const EpochCycle &a, const EpochCycle &b) {
 
 bool samebin(const PositionBin &a, const PositionBin &b) {
   // Bit for bit: a sum that changed by less than a rounding step still changed.
+  // NOLINTBEGIN(bugprone-suspicious-memory-comparison): the bits are what is compared, on purpose
   return std::memcmp(&a.latitudesum, &b.latitudesum, sizeof(double)) == 0 &&
          std::memcmp(&a.longitudesum, &b.longitudesum, sizeof(double)) == 0 && a.fixes == b.fixes;
+  // NOLINTEND(bugprone-suspicious-memory-comparison)
 }
 
 } // namespace zenitrax::surveyformat
