@@ -167,6 +167,22 @@ TEST_F(SiteViewTest, SaveHorizonWritesEveryFormatByFilterOrExtension) {
   }
 }
 
+// A survey that holds nothing to estimate from: the horizon is refused in
+// the command line's words, and nothing is written.
+TEST_F(SiteViewTest, AHorizonThatCannotBeEstimatedIsRefusedWithTheReason) {
+  WindowUnderTest w(settings());
+  const std::string target = survey.file("empty.csv");
+  choosefile(target, [](QFileDialog *dialog) {
+    dialog->selectNameFilter(dialog->nameFilters().value(static_cast<int>(HorizonFormat::csv)));
+  });
+  QString told;
+  whenmessage([&](const QString &text) { told = text; });
+  w.trigger("savehorizon1");
+  EXPECT_EQ(told.toStdString(),
+            "Horizon not written to \"" + target + "\": no direction of the sky could be estimated.");
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 // The site view answers from the signal-aware survey of the same bytes: its
 // horizon, the obstruction map and the answers panel are what the core makes
 // of them.
