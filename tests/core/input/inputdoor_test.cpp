@@ -124,7 +124,7 @@ TEST(DecoderTable, ChoosesByTheFirstBytes) {
 }
 
 TEST(InputDoor, AnAddedDecoderIsChosenByItsBytesAndGetsEveryOne) {
-  const std::string stream("\xA5\x5A\x10\x00payload\xA5\x5A\x02\x00ok", 19);
+  const std::string stream("\xA5\x5A\x10\x00payload\xA5\x5A\x02\x00ok", 17);
   RecordedSurvey survey;
   InputDoor door(kWithFrames);
   // The first tick is too short to tell anything but the sync bytes.
