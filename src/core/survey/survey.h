@@ -1,6 +1,6 @@
 #pragma once
 // The survey: the one object the window, every command and the products hold.
-// It owns the specified grids, the signal-aware survey beside them, the
+// It owns the GPS-only grids, the signal-aware survey beside them, the
 // sentence framing and the thread that may read the signals; it takes what
 // the input door's decoders hand on, and every site fact is asked of it
 // (see sitefacts.h) rather than worked out again by a front end.
