@@ -24,15 +24,13 @@
 namespace zenitrax::cli {
 namespace {
 
-std::string percent(double share) { return percenttext(share); }
-
 std::string completenesstext(const SurveyView &survey, const std::optional<double> &latitude) {
   if (!latitude) return "unknown (no position yet: give --latitude)";
   const SurveyCompleteness completeness = sitecompleteness(survey, *latitude);
-  std::string text = percent(completeness.total) + " (";
+  std::string text = percenttext(completeness.total) + " (";
   for (std::size_t i = 0; i < completeness.systems.size(); ++i)
     text += (i > 0 ? ", " : "") + std::string(constellationname(completeness.systems[i].constellation)) + " " +
-            percent(completeness.systems[i].share);
+            percenttext(completeness.systems[i].share);
   return text + (completeness.assumedgps ? " assumed)" : ")");
 }
 
@@ -100,7 +98,7 @@ std::string completenessstatus(const SignalSurvey &signals, const std::optional<
   if (!latitude) return "completeness: waiting for a position";
   const double share = signalcompleteness(signals, *latitude).total;
   forecast.add(seconds, share);
-  return "completeness " + percent(share) + ", " + outlooktext(forecast);
+  return "completeness " + percenttext(share) + ", " + outlooktext(forecast);
 }
 
 void printstats(const SurveyView &survey, const std::optional<double> &latitude) {
@@ -139,7 +137,7 @@ void printstats(const SurveyView &survey, const std::optional<double> &latitude)
     partial += (partial.empty() ? "" : ", ") + rangetext(run.range) + " deg up to " +
                std::to_string(static_cast<int>(std::ceil(run.highest - 1e-9))) + " deg";
   std::printf("partial: %s\n", partial.empty() ? "none" : partial.c_str());
-  std::printf("open_sky: %s\n", summary.openskyshare ? percent(*summary.openskyshare).c_str() : "unknown");
+  std::printf("open_sky: %s\n", summary.openskyshare ? percenttext(*summary.openskyshare).c_str() : "unknown");
   if (summary.worst)
     std::printf("worst_sector: %s deg, blocked up to %.1f deg\n", rangetext(summary.worst->range).c_str(),
                 summary.worst->highest);

@@ -14,8 +14,6 @@
 namespace zenitrax {
 namespace {
 
-std::string percent(double share) { return percenttext(share); }
-
 std::string coordinate(double value, char positive, char negative) {
   char text[48];
   std::snprintf(text, sizeof text, "%.6f %c", std::fabs(value), value < 0 ? negative : positive);
@@ -24,7 +22,7 @@ std::string coordinate(double value, char positive, char negative) {
 
 // "40.3 %, 95 % in 3 h 20 min": the share and when the goal comes in sight.
 std::string sharetext(double share, const CompletionForecast &forecast) {
-  return percent(share) + ", " + outlooktext(forecast);
+  return percenttext(share) + ", " + outlooktext(forecast);
 }
 
 } // namespace
@@ -66,7 +64,7 @@ std::vector<AnswerRow> siteanswers(const SkyState &sky, const SignalSurvey &sett
 
   const HorizonSummary summary = summarisehorizon(horizon);
   rows.push_back({"Open sky", assessment.kind == SurveyKind::moved ? "unknown (the antenna moved)"
-                              : summary.openskyshare               ? percent(*summary.openskyshare)
+                              : summary.openskyshare               ? percenttext(*summary.openskyshare)
                                                                    : "unknown yet"});
   // A survey that is no site survey says so instead of a verdict.
   rows.push_back({"Verdict", assessment.kind == SurveyKind::site ? verdicttext(summary) : assessmenttext(assessment)});

@@ -14,7 +14,7 @@ SignalSink *sinkof(SurveySink *direct, ThreadedSurveySink *threaded) {
 } // namespace
 
 Survey::Survey(SignalIntake intake, LogSink *log)
-    : intake_(intake), sky_(std::make_unique<SkyState>()), signals_(std::make_unique<SignalSurvey>()),
+    : sky_(std::make_unique<SkyState>()), signals_(std::make_unique<SignalSurvey>()),
       direct_(intake == SignalIntake::direct ? std::make_unique<SurveySink>(*signals_) : nullptr),
       threaded_(intake == SignalIntake::threaded ? std::make_unique<ThreadedSurveySink>(*signals_) : nullptr),
       stream_(log, sinkof(direct_.get(), threaded_.get())) {}
@@ -33,10 +33,6 @@ void Survey::drain() {
 void Survey::settle() {
   drain();
   closeepoch(*signals_);
-}
-
-std::unique_ptr<SignalSurvey> Survey::settledcopy() const {
-  return std::make_unique<SignalSurvey>(settledsurvey(*signals_));
 }
 
 } // namespace zenitrax

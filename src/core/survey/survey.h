@@ -63,21 +63,17 @@ public:
   const StreamCounters &counters() const { return stream_.counters(); }
   // The unfinished sentence waiting for the next "$".
   const std::string &restbuffer() const { return stream_.restbuffer(); }
-  bool readssignals() const { return intake_ != SignalIntake::none; }
 
   // Closes the epoch under way in place, at the end of a run whose signals
   // are not read again (a copy of every layer costs more than all the
   // products together). The survey file keeps the open epoch: save first.
   void settle();
-  // A settled copy of the signals, for a survey that goes on (the window).
-  std::unique_ptr<SignalSurvey> settledcopy() const;
 
   // What the site products read: the grids and, when signals were read or
   // loaded (withsignals), the signal-aware survey. Settle first.
   SurveyView view(bool withsignals) const { return {*sky_, withsignals ? signals_.get() : nullptr}; }
 
 private:
-  SignalIntake intake_;
   std::unique_ptr<SkyState> sky_;
   std::unique_ptr<SignalSurvey> signals_;
   std::unique_ptr<SurveySink> direct_;
