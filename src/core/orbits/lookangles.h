@@ -38,7 +38,7 @@ enum class OrbitAnswer : std::uint8_t {
 // gpstime [s since 1980-01-06], seen from station: the healthy ephemeris
 // nearest in time within its validity, the satellite's position at the time
 // of transmission, the Earth's rotation during the signal's travel.
-OrbitAnswer lookangles(const Navigation &navigation, GnssSystem system, int number, double gpstime,
-                       const Ecef &station, LookAngles &out);
+OrbitAnswer lookangles(const Navigation &navigation, GnssSystem system, int number, double gpstime, const Ecef &station,
+                       LookAngles &out);
 
 } // namespace zenitrax

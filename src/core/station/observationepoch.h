@@ -41,7 +41,7 @@ struct StationHeader {
   std::string antennanumber; // ANT # / TYPE
   std::string antennatype;
   std::optional<std::array<double, 3>> position; // APPROX POSITION XYZ [m], ECEF; none when absent or 0 0 0
-  double interval = 0.0;                          // [s]; 0 when the header gives none
+  double interval = 0.0;                         // [s]; 0 when the header gives none
   // SIGNAL STRENGTH UNIT: "DBHZ" or absent with S values in dB-Hz; the
   // reader sets strengthflags when S values are the 1..9 flag instead
   // (a RINEX 2 file, or a RINEX 3 one whose S values never exceed 9).
@@ -68,9 +68,9 @@ struct ObservationValue {
 
 struct SatelliteObservations {
   GnssSystem system = GnssSystem::gps;
-  int number = 0;          // as RINEX writes it (G05 -> 5, R24 -> 24, S120 -> 120)
-  std::size_t first = 0;   // index of its first value in ObservationEpoch::values
-  std::size_t count = 0;   // one value per code of its system in StationHeader::types
+  int number = 0;        // as RINEX writes it (G05 -> 5, R24 -> 24, S120 -> 120)
+  std::size_t first = 0; // index of its first value in ObservationEpoch::values
+  std::size_t count = 0; // one value per code of its system in StationHeader::types
 };
 
 // Event flags of RINEX epoch records.
