@@ -4,11 +4,15 @@
 #include <cassert>
 
 #include "core/input/nmeadecoder.h"
+#include "core/input/stationdecoder.h"
 
 namespace zenitrax {
 namespace {
 
-constexpr std::array<DecoderRow, 1> kDecoders{{
+constexpr std::array<DecoderRow, 4> kDecoders{{
+    {"gzip", recognisesgzip, makegzipdecoder},
+    {"RINEX observations", recognisesrinexobservations, makerinexobservationdecoder},
+    {"Compact RINEX observations", recognisescompactrinex, makecompactrinexdecoder},
     // The fallback: stays the last row.
     {"NMEA 0183", recognisesnmea, makenmeadecoder},
 }};

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "core/station/observationepoch.h"
+
 namespace zenitrax {
 
 class SurveyInput {
@@ -17,6 +19,14 @@ public:
   virtual void nmeatext(std::string_view text) = 0;
   // The end of the input: an unfinished last sentence is taken as it stands.
   virtual void endofinput() = 0;
+
+  // A station file's header, then its epoch records in order; the header
+  // stays valid until the next header.
+  virtual void stationheader(const StationHeader &header) = 0;
+  virtual void stationepoch(const StationHeader &header, const ObservationEpoch &epoch) = 0;
+  // A station file could not be read on from here (what came before it
+  // stands): the reason, for the user.
+  virtual void stationproblem(std::string_view message) = 0;
 };
 
 } // namespace zenitrax

@@ -30,6 +30,19 @@ void Survey::drain() {
   if (threaded_) threaded_->drain();
 }
 
+void Survey::stationheader(const StationHeader &header) { takestationheader(station_, *sky_, header); }
+
+void Survey::stationepoch(const StationHeader &header, const ObservationEpoch &epoch) {
+  // Station epochs go to the signals on this thread: whatever NMEA went
+  // before them must be in first.
+  drain();
+  takestationepoch(station_, *sky_, *signals_, header, epoch);
+}
+
+void Survey::stationproblem(std::string_view message) {
+  if (station_.problem.empty()) station_.problem = message;
+}
+
 void Survey::settle() {
   drain();
   closeepoch(*signals_);

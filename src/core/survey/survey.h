@@ -16,6 +16,7 @@
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
 #include "core/survey/sitefacts.h"
+#include "core/survey/stationintake.h"
 
 namespace zenitrax {
 
@@ -52,6 +53,15 @@ public:
   // What the decoders hand on (SurveyInput).
   void nmeatext(std::string_view text) override { stream_.tick(*sky_, text); }
   void endofinput() override { stream_.finish(*sky_); }
+  void stationheader(const StationHeader &header) override;
+  void stationepoch(const StationHeader &header, const ObservationEpoch &epoch) override;
+  void stationproblem(std::string_view message) override;
+
+  // How station files are read from now on: their orbits, the position
+  // they are seen from, where their observations are exported.
+  void setstation(const StationSettings &settings) { station_.settings = settings; }
+  // What the station files read so far said, and the first problem met.
+  const StationIntake &station() const { return station_; }
   // Blocks until the signal-aware survey holds every sentence handed over;
   // call before reading signalsurvey() of a threaded intake.
   void drain();
@@ -79,6 +89,7 @@ private:
   std::unique_ptr<SurveySink> direct_;
   std::unique_ptr<ThreadedSurveySink> threaded_;
   SentenceStream stream_;
+  StationIntake station_;
   InputDoor door_;
 };
 

@@ -23,6 +23,11 @@ class RecordedSurvey : public SurveyInput {
 public:
   void nmeatext(std::string_view text) override { calls.emplace_back(text); }
   void endofinput() override { calls.emplace_back("<end>"); }
+  void stationheader(const StationHeader &header) override { calls.push_back("<header " + header.marker + ">"); }
+  void stationepoch(const StationHeader & /*header*/, const ObservationEpoch &epoch) override {
+    calls.push_back("<epoch of " + std::to_string(epoch.satellites.size()) + ">");
+  }
+  void stationproblem(std::string_view message) override { calls.push_back("<problem " + std::string(message) + ">"); }
   std::vector<std::string> calls;
 };
 

@@ -1,0 +1,336 @@
+#include "core/survey/stationintake.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/nmea/gll.h"
+#include "core/nmea/gsv.h"
+#include "core/orbits/orbitsatellites.h"
+#include "core/signals/timesentences.h"
+#include "core/station/gnsstime.h"
+#include "core/station/signalcodes.h"
+
+namespace zenitrax {
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+std::size_t systemindex(GnssSystem system) { return static_cast<std::size_t>(system) & 15U; }
+
+const SystemObservationTypes *typesof(const StationHeader &header, GnssSystem system) {
+  for (const SystemObservationTypes &types : header.types)
+    if (types.system == system) return &types;
+  return nullptr;
+}
+
+// "$" + body + "*" + two hex digits.
+std::string checkedsentence(const std::string &body) {
+  unsigned sum = 0;
+  for (const char c : body) sum ^= static_cast<unsigned char>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X", sum & 0xFFU);
+  return "$" + body + tail;
+}
+
+// ddmm.mmmmm for a coordinate [deg] of degreewidth digits of degrees.
+std::string minutesfield(double degrees, int degreewidth) {
+  const double magnitude = std::fabs(degrees);
+  int whole = static_cast<int>(magnitude);
+  double minutes = (magnitude - whole) * 60.0;
+  if (std::lround(minutes * 100000.0) >= 6000000) { // rounds up to the next degree
+    ++whole;
+    minutes = 0.0;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%0*d%08.5f", degreewidth, whole, minutes);
+  return text;
+}
+
+// The site's position as a GLL sentence would give it: what the main
+// window's position readout shows.
+void takeposition(SkyState &sky, const Geodetic &site) {
+  const std::string body = "GPGLL," + minutesfield(site.latitude, 2) + (site.latitude < 0 ? ",S," : ",N,") +
+                           minutesfield(site.longitude, 3) + (site.longitude < 0 ? ",W," : ",E,") + "000000.00,A,A";
+  parsegll(sky, checkedsentence(body));
+}
+
+struct SignalReport {
+  std::array<char, 2> talker{};
+  std::uint8_t signal = 0;
+  SignalBlock block;
+  std::uint32_t order() const {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(talker[0])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(talker[1])) << 16 |
+           static_cast<std::uint32_t>(signal) << 8;
+  }
+};
+
+struct CellPlace {
+  std::uint8_t elevation = SignalBlock::kNoCell;
+  std::uint16_t azimuth = 0;
+};
+
+// Elevation and azimuth as a GSV sentence carries them: whole degrees.
+CellPlace cellplace(const LookAngles &angles) {
+  const long elevation = std::lround(angles.elevation);
+  if (elevation < 0 || elevation > 90) return {};
+  long azimuth = std::lround(angles.azimuth);
+  if (azimuth >= 360) azimuth -= 360;
+  if (azimuth < 0) azimuth += 360;
+  return {static_cast<std::uint8_t>(elevation), static_cast<std::uint16_t>(azimuth)};
+}
+
+std::uint8_t wholecn0(double cn0) {
+  const long whole = std::lround(cn0);
+  return static_cast<std::uint8_t>(std::clamp(whole, 1L, 99L));
+}
+
+// The strength of one signal of a satellite: an S observation of a code of
+// that signal, else the strength flag of any of its observations.
+struct SignalState {
+  std::uint8_t signal = 0;
+  bool tracked = false;
+  double cn0 = 0.0;
+};
+
+class EpochReports {
+public:
+  std::vector<SignalReport> reports;
+  struct GpsL1 {
+    int number;
+    CellPlace place;
+    int snr; // 0: in view, not tracked
+  };
+  std::vector<GpsL1> gpsl1;
+
+  void clear() {
+    reports.clear();
+    gpsl1.clear();
+  }
+};
+
+double strengthvalue(const StationHeader &header, double value) {
+  return header.strengthflags ? strengthfromflag(static_cast<int>(std::lround(value))) : value;
+}
+
+// What one satellite's observations say per signal, into signals (one
+// entry per NMEA signal ID the header lists for its system).
+void signalstates(const StationHeader &header, const SystemObservationTypes &types, const ObservationEpoch &epoch,
+                  const SatelliteObservations &satellite, std::vector<SignalState> &signals,
+                  std::uint64_t &withoutsignal) {
+  signals.clear();
+  const std::size_t count = std::min(satellite.count, types.codes.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const ObservationCode code = types.codes[i];
+    if (code.type() != 'C' && code.type() != 'S' && code.type() != 'L') continue;
+    const ObservationValue &value = epoch.values[satellite.first + i];
+    const std::uint8_t signal = nmeasignal(types.system, code);
+    if (signal == 0) {
+      if (value.present && code.type() == 'S') ++withoutsignal;
+      continue;
+    }
+    auto found = std::find_if(signals.begin(), signals.end(), [&](const SignalState &s) { return s.signal == signal; });
+    if (found == signals.end()) {
+      signals.push_back({signal, false, 0.0});
+      found = signals.end() - 1;
+    }
+    if (!value.present) continue;
+    if (code.type() == 'S') {
+      const double cn0 = strengthvalue(header, value.value);
+      if (cn0 > 0.0) {
+        found->tracked = true;
+        found->cn0 = cn0;
+      }
+    } else if (code.type() == 'C' && value.value != 0.0) {
+      found->tracked = true;
+      if (found->cn0 == 0.0 && value.ssi != 0) found->cn0 = strengthfromflag(value.ssi);
+    }
+  }
+}
+
+void addreports(EpochReports &out, GnssSystem system, int number, const CellPlace &place,
+                const std::vector<SignalState> &signals) {
+  const NmeaSatellite nmea = nmeasatellite(system, number);
+  if (nmea.number == 0) return;
+  for (const SignalState &state : signals) {
+    // A signal tracked without any strength cannot be told from one not
+    // tracked at all by a report: it is left out rather than called lost.
+    if (state.tracked && state.cn0 <= 0.0) continue;
+    SignalReport report;
+    report.talker = nmea.talker;
+    report.signal = state.signal;
+    report.block.prn = nmea.number;
+    report.block.elevation = place.elevation;
+    report.block.azimuth = place.azimuth;
+    report.block.snr = state.tracked ? wholecn0(state.cn0) : std::uint8_t{0};
+    out.reports.push_back(report);
+    if (system == GnssSystem::gps && state.signal == 1 && number >= 1 && number <= 32 &&
+        place.elevation != SignalBlock::kNoCell)
+      out.gpsl1.push_back({number, place, report.block.snr});
+  }
+}
+
+// The signal-aware survey takes the epoch's reports as GSV cycles of one
+// talker and signal each, 16 blocks to a message.
+void takereports(StationIntake &intake, SignalSurvey &signals, std::vector<SignalReport> &reports) {
+  std::stable_sort(reports.begin(), reports.end(),
+                   [](const SignalReport &a, const SignalReport &b) { return a.order() < b.order(); });
+  std::size_t at = 0;
+  while (at < reports.size()) {
+    std::size_t end = at;
+    while (end < reports.size() && reports[end].order() == reports[at].order()) ++end;
+    std::uint8_t message = 1;
+    for (std::size_t from = at; from < end; from += GsvReading::kMaxBlocks, ++message) {
+      GsvBlocks &packed = intake.packed;
+      packed.talker = reports[at].talker;
+      packed.signal = reports[at].signal;
+      packed.message = message;
+      packed.count = static_cast<int>(std::min<std::size_t>(GsvReading::kMaxBlocks, end - from));
+      for (int i = 0; i < packed.count; ++i) packed.blocks[static_cast<std::size_t>(i)] = reports[from + i].block;
+      takeblocks(signals, intake.hints, packed);
+    }
+    at = end;
+  }
+}
+
+// The grids take GPS L1 C/A as the GPGSV sentences a receiver would send:
+// four satellites to a message, whole degrees and dB-Hz.
+void takegpsl1(SkyState &sky, std::vector<EpochReports::GpsL1> &reports) {
+  if (reports.empty()) return;
+  std::sort(reports.begin(), reports.end(), [](const auto &a, const auto &b) { return a.number < b.number; });
+  const std::size_t total = reports.size();
+  const std::size_t messages = (total + 3) / 4;
+  for (std::size_t message = 0; message < messages; ++message) {
+    std::string body = "GPGSV," + std::to_string(messages) + "," + std::to_string(message + 1) + "," +
+                       (total < 10 ? "0" : "") + std::to_string(total);
+    for (std::size_t i = message * 4; i < std::min(total, message * 4 + 4); ++i) {
+      const auto &report = reports[i];
+      char block[32];
+      if (report.snr > 0)
+        std::snprintf(block, sizeof block, ",%02d,%02d,%03d,%02d", report.number, report.place.elevation,
+                      report.place.azimuth, report.snr);
+      else
+        std::snprintf(block, sizeof block, ",%02d,%02d,%03d,", report.number, report.place.elevation,
+                      report.place.azimuth);
+      body += block;
+    }
+    parsegsv(sky, checkedsentence(body));
+  }
+}
+
+void exportrows(ObservationExport &out, const StationHeader &header, const SystemObservationTypes &types,
+                const ObservationEpoch &epoch, const SatelliteObservations &satellite, const LookAngles &angles) {
+  const std::size_t count = std::min(satellite.count, types.codes.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const ObservationCode code = types.codes[i];
+    const ObservationValue &value = epoch.values[satellite.first + i];
+    if (code.type() != 'S' || !value.present) continue;
+    out.row({epoch.gpstime, satellite.system, satellite.number, code, angles, strengthvalue(header, value.value)});
+  }
+}
+
+} // namespace
+
+void takestationheader(StationIntake &intake, SkyState &sky, const StationHeader &header) {
+  ++intake.counts.headers;
+  intake.header = header;
+  if (intake.settings.position)
+    intake.station = intake.settings.position;
+  else if (header.position)
+    intake.station = header.position;
+  if (intake.station) takeposition(sky, geodeticfromecef(*intake.station));
+}
+
+void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signals, const StationHeader &header,
+                      const ObservationEpoch &epoch) {
+  StationCounts &counts = intake.counts;
+  switch (epoch.flag) {
+  case EpochFlag::ok:
+    break;
+  case EpochFlag::powerfailure:
+    ++counts.powerfailures;
+    break;
+  case EpochFlag::cycleslips:
+    ++counts.sliprecords;
+    return;
+  case EpochFlag::movingantenna:
+  case EpochFlag::newsite:
+  case EpochFlag::headerinfo:
+  case EpochFlag::external:
+    ++counts.eventrecords;
+    return;
+  }
+  if (!intake.station || intake.settings.navigation == nullptr) {
+    ++counts.unplacedepochs;
+    return;
+  }
+  ++counts.epochs;
+  const Ecef &station = *intake.station;
+  const Navigation &navigation = *intake.settings.navigation;
+  const Geodetic site = geodeticfromecef(station);
+
+  // The epoch's time names a survey epoch as a receiver's time sentence does.
+  const double unixtime = utcfromgps(epoch.gpstime) + kUnixAtGpsEpoch;
+  const double day = std::floor(unixtime / kSecondsPerDay);
+  TimeSentence time;
+  time.secondofday = unixtime - day * kSecondsPerDay;
+  time.day = static_cast<std::int32_t>(day);
+  time.valid = true;
+  time.latitude = site.latitude;
+  time.longitude = site.longitude;
+  taketimesentence(signals, time);
+
+  EpochReports reports;
+  std::vector<SignalState> states;
+  intake.angles.assign(epoch.satellites.size(), LookAngles{});
+  intake.answers.assign(epoch.satellites.size(), static_cast<std::uint8_t>(OrbitAnswer::noephemeris));
+  for (std::size_t s = 0; s < epoch.satellites.size(); ++s) {
+    const SatelliteObservations &satellite = epoch.satellites[s];
+    const SystemObservationTypes *types = typesof(header, satellite.system);
+    if (types == nullptr) continue;
+    LookAngles angles;
+    const OrbitAnswer answer = lookangles(navigation, satellite.system, satellite.number, epoch.gpstime, station, angles);
+    intake.answers[s] = static_cast<std::uint8_t>(answer);
+    const std::size_t index = systemindex(satellite.system);
+    if (answer != OrbitAnswer::ok) {
+      ++counts.withoutorbit[index];
+      if (answer == OrbitAnswer::unhealthy) ++counts.unhealthy[index];
+      continue;
+    }
+    intake.angles[s] = angles;
+    ++counts.observed[index];
+    if (intake.settings.observations != nullptr)
+      exportrows(*intake.settings.observations, header, *types, epoch, satellite, angles);
+    if (angles.elevation < 0.0) continue; // observed from below the horizon: no cell to put it in
+    signalstates(header, *types, epoch, satellite, states, counts.withoutsignal);
+    addreports(reports, satellite.system, satellite.number, cellplace(angles), states);
+  }
+
+  // The satellites the orbits put in view that the station did not observe
+  // are in view and lost, on every signal the file records for their system.
+  for (const OrbitSatellite &orbit : orbitsatellites(navigation)) {
+    const bool observed = std::any_of(epoch.satellites.begin(), epoch.satellites.end(), [&](const auto &s) {
+      return s.system == orbit.system && s.number == orbit.number;
+    });
+    if (observed) continue;
+    const SystemObservationTypes *types = typesof(header, orbit.system);
+    if (types == nullptr) continue;
+    LookAngles angles;
+    if (lookangles(navigation, orbit.system, orbit.number, epoch.gpstime, station, angles) != OrbitAnswer::ok) continue;
+    if (angles.elevation < 0.0) continue;
+    states.clear();
+    for (const ObservationCode code : types->codes) {
+      const std::uint8_t signal = nmeasignal(orbit.system, code);
+      if (signal == 0) continue;
+      if (std::none_of(states.begin(), states.end(), [&](const SignalState &s) { return s.signal == signal; }))
+        states.push_back({signal, false, 0.0});
+    }
+    addreports(reports, orbit.system, orbit.number, cellplace(angles), states);
+  }
+
+  takereports(intake, signals, reports.reports);
+  takegpsl1(sky, reports.gpsl1);
+}
+
+} // namespace zenitrax
