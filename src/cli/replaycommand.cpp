@@ -21,6 +21,7 @@
 #include "core/nmea/nmealog.h"
 #include "core/orbits/navigation.h"
 #include "core/orbits/orbitsatellites.h"
+#include "core/station/stationfiles.h"
 #include "core/sky/numbertext.h"
 #include "core/sky/skystate.h"
 #include "core/survey/survey.h"
@@ -186,15 +187,15 @@ Result preparestation(const ReplayOptions &options, StationInputs &station) {
   std::vector<std::string> observationfiles;
   std::vector<std::string> navigation = options.navigation;
   for (const std::string &input : options.inputs) {
-    switch (inputkind(input)) {
-    case InputKind::observations:
+    switch (stationfilekind(input)) {
+    case StationFileKind::observations:
       observationfiles.push_back(input);
       station.streams.push_back(input);
       break;
-    case InputKind::navigation: // navigation among the inputs is taken as if given with --nav
+    case StationFileKind::navigation: // navigation among the inputs is taken as if given with --nav
       navigation.push_back(input);
       break;
-    case InputKind::nmea:
+    case StationFileKind::other:
       station.streams.push_back(input);
       break;
     }

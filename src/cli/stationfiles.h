@@ -1,6 +1,5 @@
 #pragma once
-// The command line's side of station files: what each input is, the
-// navigation that goes with the observations, and the observation export.
+// The observation export of station files: a CSV file of its own.
 
 #include <cstdio>
 #include <memory>
@@ -10,31 +9,7 @@
 #include "core/io/result.h"
 #include "core/survey/stationintake.h"
 
-namespace zenitrax {
-struct Navigation;
-class LineSink;
-} // namespace zenitrax
-
 namespace zenitrax::cli {
-
-enum class InputKind { nmea, observations, navigation };
-
-// What a file holds, by its first bytes (inflated when gzip): station
-// observations, broadcast navigation, or anything else (NMEA and the rest
-// of the door's formats). Standard input is never looked into.
-InputKind inputkind(const std::string &path);
-
-// Every line of a file, inflated when gzip, in order. The message names the
-// file and, for damage, the line or byte where it was met.
-Result readlines(const std::string &path, LineSink &sink);
-
-// The navigation files beside an observation file that belong to its day,
-// its own station's first.
-std::vector<std::string> navigationbeside(const std::string &observation);
-
-// Reads navigation files into navigation; each one's records counted into
-// what it says on standard error when told.
-Result loadnavigation(const std::vector<std::string> &files, Navigation &navigation);
 
 // The observation export: one row per epoch, satellite and signal strength
 // observation, written beside the target and renamed over it at the end.
