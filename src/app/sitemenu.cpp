@@ -51,6 +51,7 @@ void SiteMenu::addto(QMenuBar *bar, QAction *before) {
   item("savereport1", "save site report", &SiteMenu::savereport1Click);
   item("savesurvey1", "save survey", &SiteMenu::savesurvey1Click);
   item("loadsurvey1", "load survey", &SiteMenu::loadsurvey1Click);
+  item("openstationfiles1", "open station files...", &SiteMenu::openstationfiles1Click);
 }
 
 void SiteMenu::closeview() {
@@ -130,6 +131,31 @@ void SiteMenu::savesurvey1Click() {
   Result result = file.open(*path, *held, *heldsignals);
   if (result.ok) result = file.save(sky_, signals_);
   if (!result.ok) showerror(QString::fromStdString(result.message));
+}
+
+void SiteMenu::openstationfiles1Click() {
+  if (stationopener == nullptr)
+    stationopener = new StationOpener(window_, [this](StationReading &reading) {
+      // The station files' survey replaces the window's, as a loaded survey file does.
+      Survey &read = *reading.survey;
+      read.settle();
+      sky_ = read.sky();
+      signals_ = read.signalsurvey();
+      stationsurvey_ = std::move(reading.survey);
+      if (loaded_) loaded_();
+      refreshview();
+    });
+  if (stationopener->busy()) return;
+  SiteDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  SiteDialog1->setFileMode(QFileDialog::ExistingFiles);
+  SiteDialog1->setDefaultSuffix(QString());
+  SiteDialog1->setNameFilters({"Station files (*.rnx *.crx *.gz *.??o *.??d *.??n *.??g *.??l *.RNX *.CRX)",
+                               "All files (*)"});
+  SiteDialog1->selectFile(QString());
+  if (SiteDialog1->exec() != QDialog::Accepted) return;
+  std::vector<std::string> files;
+  for (const QString &file : SiteDialog1->selectedFiles()) files.push_back(file.toStdString());
+  stationopener->open(files);
 }
 
 void SiteMenu::loadsurvey1Click() {

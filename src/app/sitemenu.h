@@ -11,6 +11,7 @@
 
 #include "app/sitereportdialog.h"
 #include "app/siteview.h"
+#include "app/stationopener.h"
 
 class QFileDialog;
 class QMenu;
@@ -41,6 +42,7 @@ public slots:
   void savereport1Click();
   void savesurvey1Click();
   void loadsurvey1Click();
+  void openstationfiles1Click();
 
 private:
   enum class Asking { save, load };
@@ -60,6 +62,8 @@ private:
   QFileDialog *SiteDialog1 = nullptr;            // saves and loads of the site products
   SiteReportDialog *SiteReportDialog1 = nullptr; // the texts of a site report
   SiteView *siteview = nullptr;                  // made at its first showing, then reused
+  StationOpener *stationopener = nullptr;        // reads station files in the background
+  std::unique_ptr<Survey> stationsurvey_;        // the last station files read: their quality figures
 };
 
 } // namespace zenitrax::app
