@@ -8,6 +8,8 @@ RUN_PACKAGES := cmake ninja-build g++ make
 RUN_PACKAGES += qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2
 # Site products' PNG pictures; the survey file.
 RUN_PACKAGES += libpng-dev libsqlite3-dev
+# Station files compressed with gzip.
+RUN_PACKAGES += zlib1g-dev
 
 # The tests: GoogleTest, the formatter, picture comparison.
 TEST_PACKAGES := libgtest-dev clang-format imagemagick
@@ -27,10 +29,12 @@ TEST_PACKAGES += desktop-file-utils groff man-db bash-completion libxml2-utils
 TEST_PACKAGES += debootstrap
 # Static analysis: every shell script, and the C++ sources (clang-tidy).
 TEST_PACKAGES += shellcheck clang-tidy
+# Station files: RTKLIB's tools as the reference the satellite positions are checked against.
+TEST_PACKAGES += rtklib
 # Building the Debian package (its dependencies are read by dpkg-shlibdeps).
 PACKAGE_PACKAGES := dpkg-dev file
 TEST_PACKAGES += $(PACKAGE_PACKAGES)
-BENCH_PACKAGES := libbenchmark-dev
+BENCH_PACKAGES := libbenchmark-dev rtklib
 
 BUILD := build
 ASAN_BUILD := build-asan
