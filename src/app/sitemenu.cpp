@@ -149,8 +149,8 @@ void SiteMenu::openstationfiles1Click() {
   SiteDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   SiteDialog1->setFileMode(QFileDialog::ExistingFiles);
   SiteDialog1->setDefaultSuffix(QString());
-  SiteDialog1->setNameFilters({"Station files (*.rnx *.crx *.gz *.??o *.??d *.??n *.??g *.??l *.RNX *.CRX)",
-                               "All files (*)"});
+  SiteDialog1->setNameFilters(
+      {"Station files (*.rnx *.crx *.gz *.??o *.??d *.??n *.??g *.??l *.RNX *.CRX)", "All files (*)"});
   SiteDialog1->selectFile(QString());
   if (SiteDialog1->exec() != QDialog::Accepted) return;
   std::vector<std::string> files;

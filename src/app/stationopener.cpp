@@ -38,12 +38,8 @@ bool StationOpener::open(const std::vector<std::string> &files) {
   std::vector<std::string> navigation;
   for (const std::string &file : files) {
     switch (stationfilekind(file)) {
-    case StationFileKind::observations:
-      observations_.push_back(file);
-      break;
-    case StationFileKind::navigation:
-      navigation.push_back(file);
-      break;
+    case StationFileKind::observations: observations_.push_back(file); break;
+    case StationFileKind::navigation: navigation.push_back(file); break;
     case StationFileKind::other:
       QMessageBox::warning(window_, "Station files",
                            QString::fromStdString("\"" + file + "\" is no RINEX observation or navigation file."));

@@ -21,9 +21,9 @@
 #include "core/nmea/nmealog.h"
 #include "core/orbits/navigation.h"
 #include "core/orbits/orbitsatellites.h"
-#include "core/station/stationfiles.h"
 #include "core/sky/numbertext.h"
 #include "core/sky/skystate.h"
+#include "core/station/stationfiles.h"
 #include "core/survey/survey.h"
 #include "products/png/picturefile.h"
 
@@ -174,9 +174,9 @@ bool interpolate(const SkyState &sky, const ReplayOptions &options, ExitStatus &
 // Station files among the inputs, and the orbits that place their
 // observations in the sky.
 struct StationInputs {
-  bool any = false;                       // an observation file is among the inputs
-  std::vector<std::string> streams;       // the inputs read, each a stream of its own
-  std::vector<std::string> navigation;    // given or found beside the observations
+  bool any = false;                    // an observation file is among the inputs
+  std::vector<std::string> streams;    // the inputs read, each a stream of its own
+  std::vector<std::string> navigation; // given or found beside the observations
   std::unique_ptr<Navigation> orbits;
   ObservationCsv observations;
 };
@@ -195,9 +195,7 @@ Result preparestation(const ReplayOptions &options, StationInputs &station) {
     case StationFileKind::navigation: // navigation among the inputs is taken as if given with --nav
       navigation.push_back(input);
       break;
-    case StationFileKind::other:
-      station.streams.push_back(input);
-      break;
+    case StationFileKind::other: station.streams.push_back(input); break;
     }
   }
   station.any = !observationfiles.empty();
@@ -223,8 +221,9 @@ Result preparestation(const ReplayOptions &options, StationInputs &station) {
   station.orbits = std::make_unique<Navigation>();
   if (const Result loaded = loadnavigation(navigation, *station.orbits); !loaded.ok) return loaded;
   if (orbitsatellites(*station.orbits).empty())
-    return Result::failure("no usable orbit in the navigation given: give the broadcast orbits of the "
-                           "observations' day with --nav FILE");
+    return Result::failure(
+        "no usable orbit in the navigation given: give the broadcast orbits of the "
+        "observations' day with --nav FILE");
   if (!options.observations.empty())
     if (const Result opened = station.observations.open(options.observations); !opened.ok) return opened;
   return {};
@@ -324,8 +323,9 @@ int replaycommand(int argc, char **argv, int first) {
     if (intake.counts.epochs == 0) {
       // Nothing useful was made: nothing is written.
       if (intake.counts.headers > 0 && !intake.station)
-        return status.fail("the observation file's header gives no position (APPROX POSITION XYZ): give it with "
-                           "--position LAT,LON,HEIGHT");
+        return status.fail(
+            "the observation file's header gives no position (APPROX POSITION XYZ): give it with "
+            "--position LAT,LON,HEIGHT");
       return status.fail("no observation epoch could be read; nothing written");
     }
     if (!intake.problem.empty()) status.told(false);

@@ -1,9 +1,9 @@
 #include "cli/stationfiles.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
+
+#include <unistd.h>
 
 #include "core/io/systemerror.h"
 #include "core/station/gnsstime.h"

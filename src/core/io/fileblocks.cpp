@@ -1,12 +1,12 @@
 #include "core/io/fileblocks.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 
 #include "core/io/systemerror.h"
 

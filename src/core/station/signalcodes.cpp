@@ -77,24 +77,17 @@ constexpr std::array<CodeSignal, 2> kNavic{{
 
 std::uint8_t nmeasignal(GnssSystem system, ObservationCode code) {
   switch (system) {
-  case GnssSystem::gps:
-    return lookup(kGps, code);
-  case GnssSystem::glonass:
-    return lookup(kGlonass, code);
-  case GnssSystem::galileo:
-    return lookup(kGalileo, code);
+  case GnssSystem::gps: return lookup(kGps, code);
+  case GnssSystem::glonass: return lookup(kGlonass, code);
+  case GnssSystem::galileo: return lookup(kGalileo, code);
   case GnssSystem::beidou:
     if (const std::uint8_t b2i = lookup(kBeidouB2I, code); b2i != 0) return b2i;
     return lookup(kBeidou, code);
-  case GnssSystem::qzss:
-    return lookup(kQzss, code);
-  case GnssSystem::navic:
-    return lookup(kNavic, code);
-  case GnssSystem::sbas:
-    return code.band() == '1' ? std::uint8_t{1} : std::uint8_t{0};
+  case GnssSystem::qzss: return lookup(kQzss, code);
+  case GnssSystem::navic: return lookup(kNavic, code);
+  case GnssSystem::sbas: return code.band() == '1' ? std::uint8_t{1} : std::uint8_t{0};
   case GnssSystem::all:
-  case GnssSystem::other:
-    break;
+  case GnssSystem::other: break;
   }
   return 0;
 }
@@ -103,27 +96,21 @@ NmeaSatellite nmeasatellite(GnssSystem system, int rinexnumber) {
   const auto number = [](int n) { return static_cast<std::uint16_t>(n); };
   if (rinexnumber < 1 || rinexnumber > 199) return {};
   switch (system) {
-  case GnssSystem::gps:
-    return {{'G', 'P'}, number(rinexnumber)};
+  case GnssSystem::gps: return {{'G', 'P'}, number(rinexnumber)};
   case GnssSystem::glonass:
     // GLONASS talkers number the slots from 65.
     return rinexnumber <= 32 ? NmeaSatellite{{'G', 'L'}, number(64 + rinexnumber)} : NmeaSatellite{};
-  case GnssSystem::galileo:
-    return {{'G', 'A'}, number(rinexnumber)};
-  case GnssSystem::beidou:
-    return {{'G', 'B'}, number(rinexnumber)};
-  case GnssSystem::qzss:
-    return {{'G', 'Q'}, number(rinexnumber)};
-  case GnssSystem::navic:
-    return {{'G', 'I'}, number(rinexnumber)};
+  case GnssSystem::galileo: return {{'G', 'A'}, number(rinexnumber)};
+  case GnssSystem::beidou: return {{'G', 'B'}, number(rinexnumber)};
+  case GnssSystem::qzss: return {{'G', 'Q'}, number(rinexnumber)};
+  case GnssSystem::navic: return {{'G', 'I'}, number(rinexnumber)};
   case GnssSystem::sbas:
     // The GPS talker numbers SBAS PRNs 120..151 as 33..64 and 152..158 as themselves.
     if (rinexnumber >= 20 && rinexnumber <= 51) return {{'G', 'P'}, number(rinexnumber + 13)};
     if (rinexnumber >= 52 && rinexnumber <= 58) return {{'G', 'P'}, number(rinexnumber + 100)};
     return {};
   case GnssSystem::all:
-  case GnssSystem::other:
-    break;
+  case GnssSystem::other: break;
   }
   return {};
 }

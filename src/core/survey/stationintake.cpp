@@ -235,10 +235,8 @@ void exportrows(ObservationExport &out, const StationHeader &header, const Syste
 void takestationheader(StationIntake &intake, SkyState &sky, const StationHeader &header) {
   ++intake.counts.headers;
   intake.header = header;
-  if (intake.settings.position)
-    intake.station = intake.settings.position;
-  else if (header.position)
-    intake.station = header.position;
+  if (intake.settings.position) intake.station = intake.settings.position;
+  else if (header.position) intake.station = header.position;
   if (intake.station) takeposition(sky, geodeticfromecef(*intake.station));
 }
 
@@ -246,20 +244,13 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
                       const ObservationEpoch &epoch) {
   StationCounts &counts = intake.counts;
   switch (epoch.flag) {
-  case EpochFlag::ok:
-    break;
-  case EpochFlag::powerfailure:
-    ++counts.powerfailures;
-    break;
-  case EpochFlag::cycleslips:
-    ++counts.sliprecords;
-    return;
+  case EpochFlag::ok: break;
+  case EpochFlag::powerfailure: ++counts.powerfailures; break;
+  case EpochFlag::cycleslips: ++counts.sliprecords; return;
   case EpochFlag::movingantenna:
   case EpochFlag::newsite:
   case EpochFlag::headerinfo:
-  case EpochFlag::external:
-    ++counts.eventrecords;
-    return;
+  case EpochFlag::external: ++counts.eventrecords; return;
   }
   if (!intake.station || intake.settings.navigation == nullptr) {
     ++counts.unplacedepochs;
@@ -290,7 +281,8 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
     const SystemObservationTypes *types = typesof(header, satellite.system);
     if (types == nullptr) continue;
     LookAngles angles;
-    const OrbitAnswer answer = lookangles(navigation, satellite.system, satellite.number, epoch.gpstime, station, angles);
+    const OrbitAnswer answer =
+        lookangles(navigation, satellite.system, satellite.number, epoch.gpstime, station, angles);
     intake.answers[s] = static_cast<std::uint8_t>(answer);
     const std::size_t index = systemindex(satellite.system);
     if (answer != OrbitAnswer::ok) {

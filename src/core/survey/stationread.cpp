@@ -16,8 +16,7 @@ Result readstationinputs(Survey &survey, const std::vector<std::string> &files, 
     });
     survey.endofstream();
     if (!read.ok) return read;
-    if (!survey.station().problem.empty())
-      return Result::failure("\"" + file + "\": " + survey.station().problem);
+    if (!survey.station().problem.empty()) return Result::failure("\"" + file + "\": " + survey.station().problem);
     if (progress.cancel.load()) return Result::failure("cancelled");
   }
   return {};
