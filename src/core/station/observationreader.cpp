@@ -757,8 +757,8 @@ void ObservationReader::handepoch() {
 }
 
 bool looksobservation(std::string_view firstbytes) {
-  const std::size_t end = firstbytes.find('\n');
-  const std::string_view first = firstbytes.substr(0, end);
+  std::string_view first = firstbytes.substr(0, firstbytes.find('\n'));
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
   if (label(first) != "RINEX VERSION / TYPE") return false;
   const std::string_view type = trimmed(columns(first, 20, 20));
   return !type.empty() && (type[0] == 'O' || type[0] == 'o');
