@@ -176,7 +176,7 @@ ObservationReader::ObservationReader(StationSink &sink) : sink_(sink) {}
 
 void ObservationReader::fail(std::string why) {
   if (failed()) return;
-  error_ = "line " + std::to_string(lines_) + ": " + std::move(why);
+  error_ = lines_ == 0 ? std::move(why) : "line " + std::to_string(lines_) + ": " + std::move(why);
   stage_ = Stage::done;
 }
 
