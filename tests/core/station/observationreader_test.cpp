@@ -148,6 +148,7 @@ struct SampleFacts {
   std::size_t satellites; // over every epoch: counted with awk over the file
   double firsttime;
   const char *firstsatellites;
+  std::vector<std::pair<int, int>> channels; // GLONASS slot, frequency channel (99: not given)
 };
 
 TEST(ObservationSamples, HeaderFactsAndEpochCounts) {
@@ -165,7 +166,8 @@ TEST(ObservationSamples, HeaderFactsAndEpochCounts) {
        25,
        950,
        kNewYear2021 + 354 * 86400.0,
-       "G01G07G08G10G16G18G21G23G26G30"},
+       "G01G07G08G10G16G18G21G23G26G30",
+       {{1, 1}, {2, -4}, {10, -7}, {11, 99}, {15, 0}, {24, 2}}},
       {"pdel0010.21o",
        3.02,
        "PDEL",
@@ -176,7 +178,8 @@ TEST(ObservationSamples, HeaderFactsAndEpochCounts) {
        67,
        1324,
        kNewYear2021,
-       "G01G07G08"},
+       "G01G07G08",
+       {{1, 1}, {16, -1}, {24, 2}}},
       // RINEX 2.11: one list of types for every system, in RINEX 3 terms.
       {"delf0010.21o",
        2.11,
@@ -188,7 +191,8 @@ TEST(ObservationSamples, HeaderFactsAndEpochCounts) {
        105,
        2079,
        kNewYear2021,
-       "G07G23G26G20G21G18R24R09G08G27G10G16R18G13R01R16R17G15R02R15"},
+       "G07G23G26G20G21G18R24R09G08G27G10G16R18G13R01R16R17G15R02R15",
+       {{1, 99}, {24, 99}}},
   };
   for (const SampleFacts &sample : samples) {
     SCOPED_TRACE(sample.file);
@@ -209,6 +213,7 @@ TEST(ObservationSamples, HeaderFactsAndEpochCounts) {
     EXPECT_EQ(header.interval, 30.0);
     EXPECT_EQ(header.timesystem, 'G');
     for (const auto &[system, list] : sample.types) EXPECT_EQ(codes(header, system), list);
+    for (const auto &[slot, channel] : sample.channels) EXPECT_EQ(header.glonasschannel[slot], channel) << "R" << slot;
     // Each writes the 1-9 mapping comment, and each writes dB-Hz.
     EXPECT_TRUE(header.strengthnote);
     EXPECT_FALSE(header.strengthflags);
@@ -516,6 +521,7 @@ TEST(ObservationReader, StrengthFlagsAreToldFromTheValues) {
     std::string satellites; // the first epoch's lines
     bool flags;
     bool stype = true;
+    std::string comment{};
   };
   const std::string withs = headerline("G    2 C1C S1C", "SYS / # / OBS TYPES");
   const std::string withouts = headerline("G    1 C1C", "SYS / # / OBS TYPES");
@@ -527,12 +533,15 @@ TEST(ObservationReader, StrengthFlagsAreToldFromTheValues) {
       {"fractions below 10", withs, "G01" + field(2e7) + field(5.5) + "\nG02" + field(2e7) + field(6.0) + "\n", false},
       {"no S values", withs, "G01" + field(2e7) + "\nG02" + field(2e7) + "\n", false},
       {"no S types", withouts, "G01" + field(2e7) + "\nG02" + field(2e7) + "\n", false, false},
+      // The comment of the real station files, whose S values are dB-Hz.
+      {"the 1-9 comment over dB-Hz", withs, "G01" + field(2e7) + field(45.25) + "\n" + "G02" + field(2e7) + "\n", false,
+       true, headerline("SNR is mapped to RINEX snr flag value [1-9]", "COMMENT")},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     // The second epoch's strengths would say otherwise: the first decides.
-    const std::string text = rinex3header(row.types) + "> 2021 01 01 00 00  0.0000000  0  2\n" + row.satellites +
-                             "> 2021 01 01 00 00 30.0000000  0  1\nG01" + field(2e7) +
+    const std::string text = rinex3header(row.types, row.comment) + "> 2021 01 01 00 00  0.0000000  0  2\n" +
+                             row.satellites + "> 2021 01 01 00 00 30.0000000  0  1\nG01" + field(2e7) +
                              (!row.stype  ? ""
                               : row.flags ? field(33.0)
                                           : field(3.0)) +
@@ -541,7 +550,7 @@ TEST(ObservationReader, StrengthFlagsAreToldFromTheValues) {
     ASSERT_FALSE(reading->reader.failed()) << reading->reader.error();
     ASSERT_EQ(reading->sink.headers.size(), 1u);
     EXPECT_EQ(reading->sink.headers[0].strengthflags, row.flags);
-    EXPECT_FALSE(reading->sink.headers[0].strengthnote);
+    EXPECT_EQ(reading->sink.headers[0].strengthnote, !row.comment.empty());
   }
 }
 
