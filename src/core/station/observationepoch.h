@@ -44,7 +44,7 @@ struct StationHeader {
   double interval = 0.0;                         // [s]; 0 when the header gives none
   // SIGNAL STRENGTH UNIT: "DBHZ" or absent with S values in dB-Hz; the
   // reader sets strengthflags when S values are the 1..9 flag instead (the
-  // nonzero S values of the first epoch all whole numbers 1 to 9).
+  // nonzero S values of the first epoch with any all whole numbers 1 to 9).
   std::string strengthunit;
   bool strengthflags = false;
   // A comment says the strengths were mapped to the 1..9 flag ("SNR is

@@ -702,6 +702,11 @@ void ObservationReader::rinex2observations(std::string_view text) {
 }
 
 void ObservationReader::eventrecord(std::string_view text) {
+  if (major_ >= 3 && !text.empty() && text[0] == '>') {
+    fail("a new epoch begins after " + std::to_string(satellitesread_) + " of the " + std::to_string(satellitesdue_) +
+         " header lines of the event before");
+    return;
+  }
   headerline(text, true);
   if (failed()) return;
   if (++satellitesread_ == satellitesdue_) endevent();
@@ -724,7 +729,6 @@ void ObservationReader::endevent() {
 }
 
 void ObservationReader::decidestrengths() {
-  strengthsdecided_ = true;
   bool seen = false;
   bool flags = true;
   for (const SatelliteObservations &satellite : epoch_.satellites) {
@@ -737,9 +741,10 @@ void ObservationReader::decidestrengths() {
       flags = flags && value.value >= 1.0 && value.value <= 9.0 && value.value == std::floor(value.value);
     }
   }
-  const bool strengthflags = seen && flags;
-  if (strengthflags != header_.strengthflags) {
-    header_.strengthflags = strengthflags;
+  if (!seen) return; // the next epoch decides
+  strengthsdecided_ = true;
+  if (flags != header_.strengthflags) {
+    header_.strengthflags = flags;
     headerchanged_ = true;
   }
 }

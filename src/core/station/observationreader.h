@@ -20,8 +20,9 @@
 //
 // Signal strengths
 //   strengthflags is set when the S values are the 1..9 flag rather than
-//   dB-Hz: decided by the first epoch with observations, whose nonzero S
-//   values must all be whole numbers 1 to 9. A header comment saying "SNR is
+//   dB-Hz: decided by the first epoch (flag 0 or 1) with S values, whose
+//   nonzero S values must all be whole numbers 1 to 9; the header is handed
+//   again when that epoch comes after others and sets it. A comment "SNR is
 //   mapped to RINEX snr flag value" does not decide it: the stations that
 //   write it (AJAC, ACOR, PDEL, DELF) write their S values in dB-Hz and mean
 //   the one-digit signal strength indicator beside each value; strengthnote

@@ -520,37 +520,39 @@ TEST(ObservationReader, StrengthFlagsAreToldFromTheValues) {
     std::string types;
     std::string satellites; // the first epoch's lines
     bool flags;
-    bool stype = true;
+    const char *order; // of the sink's calls
     std::string comment{};
   };
   const std::string withs = headerline("G    2 C1C S1C", "SYS / # / OBS TYPES");
   const std::string withouts = headerline("G    1 C1C", "SYS / # / OBS TYPES");
+  const std::string noS = "G01" + field(2e7) + "\nG02" + field(2e7) + "\n";
   const Row rows[] = {
-      {"dB-Hz", withs, "G01" + field(2e7) + field(45.25) + "\nG02" + field(2e7) + field(8.0) + "\n", false},
-      {"flags 1 to 9", withs, "G01" + field(2e7) + field(7.0) + "\nG02" + field(2e7) + field(1.0) + "\n", true},
-      {"a flag and a blank", withs, "G01" + field(2e7) + field(9.0) + "\nG02" + field(2e7) + "\n", true},
-      {"whole dB-Hz", withs, "G01" + field(2e7) + field(40.0) + "\nG02" + field(2e7) + field(9.0) + "\n", false},
-      {"fractions below 10", withs, "G01" + field(2e7) + field(5.5) + "\nG02" + field(2e7) + field(6.0) + "\n", false},
-      {"no S values", withs, "G01" + field(2e7) + "\nG02" + field(2e7) + "\n", false},
-      {"no S types", withouts, "G01" + field(2e7) + "\nG02" + field(2e7) + "\n", false, false},
+      {"dB-Hz", withs, "G01" + field(2e7) + field(45.25) + "\nG02" + field(2e7) + field(8.0) + "\n", false, "hee"},
+      {"flags 1 to 9", withs, "G01" + field(2e7) + field(7.0) + "\nG02" + field(2e7) + field(1.0) + "\n", true, "hee"},
+      {"a flag and a blank", withs, "G01" + field(2e7) + field(9.0) + "\nG02" + field(2e7) + "\n", true, "hee"},
+      {"whole dB-Hz", withs, "G01" + field(2e7) + field(40.0) + "\nG02" + field(2e7) + field(9.0) + "\n", false, "hee"},
+      {"fractions below 10", withs, "G01" + field(2e7) + field(5.5) + "\nG02" + field(2e7) + field(6.0) + "\n", false,
+       "hee"},
+      // The second epoch decides, and the header comes again.
+      {"no S values at first", withs, noS, true, "hehe"},
+      {"no S types", withouts, noS, false, "hee"},
       // The comment of the real station files, whose S values are dB-Hz.
-      {"the 1-9 comment over dB-Hz", withs, "G01" + field(2e7) + field(45.25) + "\n" + "G02" + field(2e7) + "\n", false,
-       true, headerline("SNR is mapped to RINEX snr flag value [1-9]", "COMMENT")},
+      {"the 1-9 comment over dB-Hz", withs, "G01" + field(2e7) + field(45.25) + "\nG02" + field(2e7) + "\n", false,
+       "hee", headerline("SNR is mapped to RINEX snr flag value [1-9]", "COMMENT")},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
-    // The second epoch's strengths would say otherwise: the first decides.
+    // The second epoch's strength says the opposite: the first epoch with any decides.
+    std::string second = row.flags ? field(33.0) : field(3.0);
+    if (row.order == std::string("hehe")) second = field(3.0); // this one is the first with any
+    if (row.types == withouts) second.clear();
     const std::string text = rinex3header(row.types, row.comment) + "> 2021 01 01 00 00  0.0000000  0  2\n" +
-                             row.satellites + "> 2021 01 01 00 00 30.0000000  0  1\nG01" + field(2e7) +
-                             (!row.stype  ? ""
-                              : row.flags ? field(33.0)
-                                          : field(3.0)) +
-                             "\n";
+                             row.satellites + "> 2021 01 01 00 00 30.0000000  0  1\nG01" + field(2e7) + second + "\n";
     const auto reading = read(text);
     ASSERT_FALSE(reading->reader.failed()) << reading->reader.error();
-    ASSERT_EQ(reading->sink.headers.size(), 1u);
-    EXPECT_EQ(reading->sink.headers[0].strengthflags, row.flags);
-    EXPECT_EQ(reading->sink.headers[0].strengthnote, !row.comment.empty());
+    EXPECT_EQ(reading->sink.order, row.order);
+    EXPECT_EQ(reading->sink.headers.back().strengthflags, row.flags);
+    EXPECT_EQ(reading->sink.headers.back().strengthnote, !row.comment.empty());
   }
 }
 
@@ -616,6 +618,9 @@ TEST(ObservationReader, BadInputGetsAClearErrorAndKeepsWhatCameBefore) {
        "line 8: the file ends inside an epoch (1 of its 2 records read)", 1},
       {"a satellite where an epoch was due", header + epoch + "G02" + field(1) + "\n",
        "line 7: an epoch record (starting with '>') was due", 1},
+      {"an event short of its header lines",
+       header + "> 2021 01 01 00 00  0.0000000  4  2\n" + headerline("x", "COMMENT") + epoch,
+       "line 7: a new epoch begins after 1 of the 2 header lines of the event before", 0},
       {"month 13", header + "> 2021 13 01 00 00  0.0000000  0  0\n", "line 5: the epoch record", 0},
       {"flag 7", header + epoch + "> 2021 01 01 00 00 30.0000000  7  0\n", "has no flag 0 to 6", 1},
       {"a date that does not read", header + "> 2021 01 x1 00 00  0.0000000  0  0\n", "has no readable date", 0},
