@@ -43,10 +43,14 @@ struct StationHeader {
   std::optional<std::array<double, 3>> position; // APPROX POSITION XYZ [m], ECEF; none when absent or 0 0 0
   double interval = 0.0;                         // [s]; 0 when the header gives none
   // SIGNAL STRENGTH UNIT: "DBHZ" or absent with S values in dB-Hz; the
-  // reader sets strengthflags when S values are the 1..9 flag instead
-  // (a RINEX 2 file, or a RINEX 3 one whose S values never exceed 9).
+  // reader sets strengthflags when S values are the 1..9 flag instead (the
+  // nonzero S values of the first epoch with any all whole numbers 1 to 9).
   std::string strengthunit;
   bool strengthflags = false;
+  // A comment says the strengths were mapped to the 1..9 flag ("SNR is
+  // mapped to RINEX snr flag value [1-9]"); the stations that write it mean
+  // the one-digit indicator beside each value (ObservationValue::ssi).
+  bool strengthnote = false;
   std::vector<SystemObservationTypes> types;
   // GLONASS SLOT / FRQ #: frequency channel -7..+6 by slot 1..24; 99 where unknown.
   std::array<int, 25> glonasschannel = [] {
@@ -54,7 +58,7 @@ struct StationHeader {
     unknown.fill(99);
     return unknown;
   }();
-  char timesystem = 'G'; // TIME OF FIRST OBS: G (GPS), R (UTC), E, C (BDT), J
+  char timesystem = 'G'; // TIME OF FIRST OBS: G (GPS), R (UTC), E, C (BDT), J, I
 };
 
 // One value of one observation type: RINEX writes each as a number with
@@ -68,7 +72,7 @@ struct ObservationValue {
 
 struct SatelliteObservations {
   GnssSystem system = GnssSystem::gps;
-  int number = 0;        // as RINEX writes it (G05 -> 5, R24 -> 24, S120 -> 120)
+  int number = 0;        // as RINEX writes it (G05 -> 5, R24 -> 24), SBAS as its PRN (S20 -> 120)
   std::size_t first = 0; // index of its first value in ObservationEpoch::values
   std::size_t count = 0; // one value per code of its system in StationHeader::types
 };
