@@ -44,6 +44,8 @@ OrbitAnswer lookangles(const Navigation &navigation, GnssSystem system, int numb
   const double up = coslat * coslon * dx + coslat * sinlon * dy + sinlat * dz;
   const double range = std::hypot(east, north, up);
   if (!(range > 0.0)) return OrbitAnswer::noephemeris;
+  // An orbit thrown out of all bounds by its values is as good as none.
+  if (!std::isfinite(east) || !std::isfinite(north) || !std::isfinite(up)) return OrbitAnswer::noephemeris;
   double azimuth = std::atan2(east, north) / kDegree;
   if (azimuth < 0.0) azimuth += 360.0;
   out.azimuth = azimuth >= 360.0 ? 0.0 : azimuth;

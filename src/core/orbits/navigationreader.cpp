@@ -150,6 +150,19 @@ constexpr std::size_t kGlonassLines = 4;
 
 bool sortedbefore(const KeplerEphemeris &a, const KeplerEphemeris &b) { return a.toe < b.toe; }
 
+// Whether the values can be an orbit of a navigation satellite at all:
+// bounds far outside any broadcast (harmonics of metres and microradians,
+// rates of nanoradians a second) that keep every computation from them finite.
+template <std::size_t N>
+bool plausiblekepler(const std::array<double, N> &v) {
+  const auto within = [](double value, double bound) { return std::abs(value) < bound; };
+  return v[kSqrtA] > 1000.0 && v[kSqrtA] < 10000.0 && v[kEccentricity] >= 0.0 && v[kEccentricity] < 0.9 &&
+         v[kToe] >= 0.0 && v[kToe] <= kSecondsPerWeek && within(v[kCrs], 1e5) && within(v[kCrc], 1e5) &&
+         within(v[kCuc], 0.1) && within(v[kCus], 0.1) && within(v[kCic], 0.1) && within(v[kCis], 0.1) &&
+         within(v[kM0], 100.0) && within(v[kOmega0], 100.0) && within(v[kOmega], 100.0) && within(v[kI0], 100.0) &&
+         within(v[kDeltaN], 1e-5) && within(v[kOmegaDot], 1e-5) && within(v[kIdot], 1e-5);
+}
+
 } // namespace
 
 bool looksnavigation(std::string_view firstbytes) {
@@ -299,9 +312,7 @@ void NavigationReader::endrecord() {
 
 void NavigationReader::addkepler() {
   const std::array<double, kMaxValues> &v = values_;
-  if (damaged_ || lines_ < kKeplerLines || system_ == GnssSystem::other || !(v[kSqrtA] > 1000.0) ||
-      !(v[kSqrtA] < 10000.0) || !(v[kEccentricity] >= 0.0) || !(v[kEccentricity] < 1.0) || !(v[kToe] >= 0.0) ||
-      !(v[kToe] <= kSecondsPerWeek)) {
+  if (damaged_ || lines_ < kKeplerLines || system_ == GnssSystem::other || !plausiblekepler(v)) {
     ++navigation_.damaged;
     return;
   }
@@ -356,8 +367,10 @@ void NavigationReader::addglonass() {
   ephemeris.acceleration = {v[kAx] * kKilometre, v[kAy] * kKilometre, v[kAz] * kKilometre};
   const double radius = std::hypot(ephemeris.position[0], ephemeris.position[1], ephemeris.position[2]);
   const double speed = std::hypot(ephemeris.velocity[0], ephemeris.velocity[1], ephemeris.velocity[2]);
-  // A state vector off any GLONASS orbit (zeros of an empty record) places nothing.
-  if (damaged_ || lines_ < kGlonassLines || !(radius > 2.0e7 && radius < 3.0e7) || !(speed < 1.0e4)) {
+  const double pull = std::hypot(ephemeris.acceleration[0], ephemeris.acceleration[1], ephemeris.acceleration[2]);
+  // A state vector off any GLONASS orbit (zeros of an empty record) places
+  // nothing; the Moon and Sun pull by milli-metres a second squared.
+  if (damaged_ || lines_ < kGlonassLines || !(radius > 2.0e7 && radius < 3.0e7) || !(speed < 1.0e4) || !(pull < 1.0)) {
     ++navigation_.damaged;
     return;
   }
