@@ -286,7 +286,10 @@ void NavigationReader::startrecord(std::string_view text) {
                 readepoch(year, columns(text, 8, 3), columns(text, 11, 3), columns(text, 14, 3), columns(text, 17, 3),
                           columns(text, 20, 3), epoch_);
   }
-  if (record_ == Record::skip) return;
+  if (record_ == Record::skip) {
+    skipkind("EPH SBAS");
+    return;
+  }
   if (!epochread || number_ < 1 || number_ > kMaxSatelliteNumber) damaged_ = true;
   for (std::size_t i = 0; i < 3; ++i)
     if (!parsevalue(columns(text, firstvalue + i * kFieldWidth, kFieldWidth), values_[i])) damaged_ = true;

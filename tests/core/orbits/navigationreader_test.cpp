@@ -116,6 +116,7 @@ std::string record3(const std::string &name, const std::string &epoch, const std
   return text + "\n";
 }
 
+const std::string kEndOfHeader = "                                                            END OF HEADER\n";
 const std::string kHeader3 =
     "     3.04           N: GNSS NAV DATA    M: MIXED            RINEX VERSION / TYPE\n"
     "                                                            END OF HEADER\n";
@@ -125,6 +126,85 @@ const std::string kHeader4 =
 
 // 2022-06-08 10:00 is Wednesday 10:00, 295200 s into the GPS week.
 constexpr double kToe = 295200.0;
+
+// " 1 22  6  8 10  0  0.0" and four values a line, exponents written with D.
+std::string record2(int number, const std::string &epoch, const std::vector<double> &values) {
+  char start[8];
+  std::snprintf(start, sizeof start, "%2d ", number);
+  std::string text = start + epoch;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i >= 3 && (i - 3) % 4 == 0) text += "\n   ";
+    std::string value = field(values[i]);
+    value[value.find('E')] = 'D';
+    text += value;
+  }
+  return text + "\n";
+}
+
+// A GLONASS record: clock, then position, velocity, acceleration [km] and
+// health, frequency channel, age, as the lines give them.
+const std::vector<double> kGlonassValues{-7.3e-5, 0.0, 73800.0, -1488.8, -2.196, 3.7e-9,   0.0, 12928.8,
+                                         -2.049,  0.0, -4.0,    21931.7, 1.0596, -9.3e-10, 0.0};
+
+TEST(NavigationReader, EveryVersionsLayout) {
+  const std::string epoch2 = "22  6  8 10  0  0.0";
+  const std::string epoch3 = "2022 06 08 10 00 00";
+  std::vector<double> glonass305 = kGlonassValues;
+  glonass305.insert(glonass305.end(), {0.0, 0.0, 3.0, 0.0}); // the status line of 3.05
+  const struct {
+    const char *name;
+    std::string text;
+    GnssSystem system;
+    int number;
+    std::uint64_t skipped;
+  } cases[] = {
+      {"version 2 GPS",
+       "     2.11           N: GPS NAV DATA                         RINEX VERSION / TYPE\n" + kEndOfHeader +
+           record2(7, epoch2, keplervalues(kToe)),
+       GnssSystem::gps, 7, 0},
+      {"version 2 Galileo",
+       "     2.12           L: GALILEO NAV DATA                     RINEX VERSION / TYPE\n" + kEndOfHeader +
+           record2(11, epoch2, keplervalues(kToe)),
+       GnssSystem::galileo, 11, 0},
+      {"version 2 GLONASS",
+       "     2.11           G: GLONASS NAV DATA                     RINEX VERSION / TYPE\n" + kEndOfHeader +
+           record2(3, "22  6  8 10 15  0.0", kGlonassValues),
+       GnssSystem::glonass, 3, 0},
+      {"version 2 geostationary (SBAS)",
+       "     2.11           H: GEO NAV MSG DATA                     RINEX VERSION / TYPE\n" + kEndOfHeader +
+           record2(20, epoch2, kGlonassValues),
+       GnssSystem::sbas, 20, 1},
+      {"version 3.05 GLONASS with its status line", kHeader3 + record3("R03", "2022 06 08 10 15 00", glonass305),
+       GnssSystem::glonass, 3, 0},
+      {"version 3 QZSS", kHeader3 + record3("J02", epoch3, keplervalues(kToe)), GnssSystem::qzss, 2, 0},
+      {"version 3 SBAS", kHeader3 + record3("S23", epoch3, kGlonassValues), GnssSystem::sbas, 23, 1},
+  };
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
+    Navigation navigation;
+    readnavigationtext(row.text, navigation);
+    EXPECT_EQ(navigation.damaged, 0U);
+    EXPECT_EQ(navigation.skippedtotal(), row.skipped);
+    if (row.system == GnssSystem::sbas) {
+      EXPECT_EQ(navigation.records, (std::array<std::uint64_t, 16>{}));
+      continue;
+    }
+    EXPECT_EQ(records(navigation, row.system), 1U);
+    const SatelliteEphemerides *held = navigation.find(row.system, row.number);
+    ASSERT_NE(held, nullptr);
+    if (row.system == GnssSystem::glonass) {
+      ASSERT_EQ(held->glonass.size(), 1U);
+      // Stamped in UTC: GPS time is 18 leap seconds ahead in 2022.
+      EXPECT_DOUBLE_EQ(held->glonass[0].tb, 2213 * 604800.0 + kToe + 900.0 + 18.0);
+      EXPECT_DOUBLE_EQ(held->glonass[0].position[0], -1488800.0);
+      EXPECT_EQ(navigation.glonasschannel[static_cast<std::size_t>(row.number)], -4);
+    } else {
+      ASSERT_EQ(held->kepler.size(), 1U);
+      EXPECT_DOUBLE_EQ(held->kepler[0].toe, 2213 * 604800.0 + kToe);
+      EXPECT_DOUBLE_EQ(held->kepler[0].sqrta, 5153.7);
+    }
+  }
+}
 
 struct DamageCase {
   const char *name;
