@@ -27,6 +27,8 @@ TEST_PACKAGES += desktop-file-utils groff man-db bash-completion libxml2-utils
 TEST_PACKAGES += debootstrap
 # Static analysis: every shell script, and the C++ sources (clang-tidy).
 TEST_PACKAGES += shellcheck clang-tidy
+# The reference tool the orbit tests compare satellite positions and look angles with.
+TEST_PACKAGES += rtklib
 # Building the Debian package (its dependencies are read by dpkg-shlibdeps).
 PACKAGE_PACKAGES := dpkg-dev file
 TEST_PACKAGES += $(PACKAGE_PACKAGES)

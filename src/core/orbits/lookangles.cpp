@@ -20,11 +20,12 @@ OrbitAnswer lookangles(const Navigation &navigation, GnssSystem system, int numb
   if (answer != OrbitAnswer::ok) return answer;
   // The signal left the satellite a travel time ago, and the Earth-fixed
   // frame has turned under it since: the position at transmission is turned
-  // back into the frame of reception. Three rounds settle the travel time to
-  // well under a nanosecond.
+  // back into the frame of reception. From a first guess of the travel time
+  // one round settles it to well under a microsecond (the range changes by
+  // under a kilometre a second).
   double travel = 0.075;
   Ecef seen{};
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 2; ++round) {
     const Ecef sent = satelliteposition(chosen, gpstime - travel);
     const double turn = kEarthRate * travel;
     seen = {std::cos(turn) * sent[0] + std::sin(turn) * sent[1], -std::sin(turn) * sent[0] + std::cos(turn) * sent[1],
