@@ -179,6 +179,14 @@ void NavigationReader::line(std::string_view text) {
   case State::records: break;
   }
   if (trimmed(text).empty()) return;
+  if (isversionline(text)) { // files joined end to end: the next one's header
+    endrecord();
+    state_ = State::beforeheader;
+    filesystem_ = GnssSystem::gps;
+    version2skip_ = false;
+    headerline(text);
+    return;
+  }
   if (version_ >= 4.0) {
     if (text.front() == '>') {
       endrecord();
@@ -188,7 +196,7 @@ void NavigationReader::line(std::string_view text) {
     } else if (version4kind_ && lines_ == 0) {
       startrecord(text);
     } else if (lines_ > 0 && text.front() == ' ') {
-      valuesline(text, 4, 4);
+      valuesline(text, 4);
     } else if (lines_ > 0) {
       damaged_ = true; // a record's lines broken by one that belongs to none
     }
@@ -200,7 +208,7 @@ void NavigationReader::line(std::string_view text) {
     endrecord();
     startrecord(text);
   } else if (lines_ > 0) {
-    valuesline(text, version2 ? 3 : 4, 4);
+    valuesline(text, version2 ? 3 : 4);
   }
 }
 
@@ -295,11 +303,11 @@ void NavigationReader::startrecord(std::string_view text) {
     if (!parsevalue(columns(text, firstvalue + i * kFieldWidth, kFieldWidth), values_[i])) damaged_ = true;
 }
 
-void NavigationReader::valuesline(std::string_view text, std::size_t first, std::size_t count) {
+void NavigationReader::valuesline(std::string_view text, std::size_t first) {
   if (record_ == Record::skip || record_ == Record::none) return;
   const std::size_t index = 3 + (lines_ - 1) * 4;
   ++lines_;
-  for (std::size_t i = 0; i < count && index + i < kMaxValues; ++i)
+  for (std::size_t i = 0; i < 4 && index + i < kMaxValues; ++i)
     if (!parsevalue(columns(text, first + i * kFieldWidth, kFieldWidth), values_[index + i])) damaged_ = true;
 }
 

@@ -41,7 +41,7 @@ private:
   void headerline(std::string_view text);
   void startrecord(std::string_view text);
   void startversion4(std::string_view text);
-  void valuesline(std::string_view text, std::size_t first, std::size_t count);
+  void valuesline(std::string_view text, std::size_t first); // four values from column first
   void endrecord();
   void addkepler();
   void addglonass();
@@ -51,8 +51,7 @@ private:
   State state_ = State::beforeheader;
   double version_ = 0.0;
   GnssSystem filesystem_ = GnssSystem::gps; // records of a version 2 file
-  bool version2glonass_ = false;
-  bool version2skip_ = false; // a version 2 file of a kind read no further (SBAS)
+  bool version2skip_ = false;               // a version 2 file of a kind read no further (SBAS)
 
   // The record being read: its first line's facts and its values in order
   // (the first line's three, then four a line).
@@ -62,8 +61,7 @@ private:
   int number_ = 0;
   bool fnav_ = false;         // version 4 told the Galileo message
   bool version4kind_ = false; // version 4 told the kind (EPH LNAV ...) before the first line
-  bool version4eph_ = false;
-  double epoch_ = 0.0; // [s since 1980-01-06 in the system's own scale] of the first line
+  double epoch_ = 0.0;        // [s since 1980-01-06 in the system's own scale] of the first line
   bool damaged_ = false;
   std::size_t lines_ = 0;
   std::array<double, kMaxValues> values_{};

@@ -206,6 +206,18 @@ TEST(NavigationReader, EveryVersionsLayout) {
   }
 }
 
+TEST(NavigationReader, FilesJoinedEndToEnd) {
+  // A version 2 GLONASS file after a version 4 one: each read in its own layout.
+  const std::string text = kHeader4 + "> EPH G01 LNAV\n" + record3("G01", "2022 06 08 10 00 00", keplervalues(kToe)) +
+                           "     2.11           G: GLONASS NAV DATA                     RINEX VERSION / TYPE\n" +
+                           kEndOfHeader + record2(3, "22  6  8 10 15  0.0", kGlonassValues);
+  Navigation navigation;
+  readnavigationtext(text, navigation);
+  EXPECT_EQ(records(navigation, GnssSystem::gps), 1U);
+  EXPECT_EQ(records(navigation, GnssSystem::glonass), 1U);
+  EXPECT_EQ(navigation.damaged, 0U);
+}
+
 struct DamageCase {
   const char *name;
   std::string middle; // the record between two sound ones
