@@ -30,6 +30,7 @@ TEST_PACKAGES += debootstrap
 # Static analysis: every shell script, and the C++ sources (clang-tidy).
 TEST_PACKAGES += shellcheck clang-tidy
 # Station files: RTKLIB's tools as the reference the satellite positions are checked against.
+# The reference tool the orbit tests compare satellite positions and look angles with.
 TEST_PACKAGES += rtklib
 # Building the Debian package (its dependencies are read by dpkg-shlibdeps).
 PACKAGE_PACKAGES := dpkg-dev file
@@ -46,6 +47,7 @@ WERROR ?= ON
 FUZZ_SECONDS ?= 600
 FUZZ_TEST_SECONDS ?= 10
 FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products observation
+FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products navigation
 CLI := $(BUILD)/src/cli/zenitrax-cli
 APP := $(BUILD)/src/app/zenitrax
 PROGRAMS := zenitrax zenitrax-cli
