@@ -20,7 +20,8 @@ function(zenitrax_add_gtest name)
   target_compile_options(${name} PRIVATE -Wno-restrict)
   # Real recordings are read where they lie, outside the project; the tests
   # that need them say so when they are absent.
-  target_compile_definitions(${name} PRIVATE ZENITRAX_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/nmea-samples")
+  target_compile_definitions(${name} PRIVATE ZENITRAX_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/nmea-samples"
+                                               ZENITRAX_RINEX_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/rinex-samples")
   set(filter)
   if(arg_FILTER)
     set(filter TEST_FILTER "${arg_FILTER}")
