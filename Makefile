@@ -8,6 +8,8 @@ RUN_PACKAGES := cmake ninja-build g++ make
 RUN_PACKAGES += qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2
 # Site products' PNG pictures; the survey file.
 RUN_PACKAGES += libpng-dev libsqlite3-dev
+# gzip-compressed station files.
+RUN_PACKAGES += zlib1g-dev
 
 # The tests: GoogleTest, the formatter, picture comparison.
 TEST_PACKAGES := libgtest-dev clang-format imagemagick
