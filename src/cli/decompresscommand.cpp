@@ -59,9 +59,10 @@ std::string plainname(std::string name, bool gzip, bool hatanaka) {
   return name + ".rnx";
 }
 
+// "" for a name without a folder.
 std::string folderof(const std::string &path) {
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 std::string basename(const std::string &path) {
@@ -149,8 +150,9 @@ bool decompressfile(const std::string &path, const std::string &outfolder, const
     plain.take(std::string_view(buffer.data(), piece), sink);
   }
   const bool hatanaka = plain.known() ? plain.hatanaka() : !looksgzip(first) && lookshatanaka(first);
-  const std::string out =
-      (outfolder.empty() ? folderof(path) : outfolder) + "/" + plainname(basename(path), looksgzip(first), hatanaka);
+  const std::string folder = outfolder.empty() ? folderof(path) : outfolder;
+  const std::string name = plainname(basename(path), looksgzip(first), hatanaka);
+  const std::string out = folder.empty() ? name : folder + "/" + name;
   if (Result usable = checkoutput(inputs, "output", out, OutputKind::replaced); !usable.ok) {
     complain(usable.message);
     return false;
