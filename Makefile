@@ -43,7 +43,7 @@ WERROR ?= ON
 # Seconds per target: FUZZ_SECONDS for "make fuzz", FUZZ_TEST_SECONDS for the brief runs of "make test".
 FUZZ_SECONDS ?= 600
 FUZZ_TEST_SECONDS ?= 10
-FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products
+FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products hatanaka
 CLI := $(BUILD)/src/cli/zenitrax-cli
 APP := $(BUILD)/src/app/zenitrax
 PROGRAMS := zenitrax zenitrax-cli
