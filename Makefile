@@ -9,6 +9,7 @@ RUN_PACKAGES += qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2
 # Site products' PNG pictures; the survey file.
 RUN_PACKAGES += libpng-dev libsqlite3-dev
 # Station files compressed with gzip.
+# gzip-compressed station files.
 RUN_PACKAGES += zlib1g-dev
 
 # The tests: GoogleTest, the formatter, picture comparison.
@@ -48,6 +49,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_TEST_SECONDS ?= 10
 FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products observation
 FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products navigation
+FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products hatanaka
 CLI := $(BUILD)/src/cli/zenitrax-cli
 APP := $(BUILD)/src/app/zenitrax
 PROGRAMS := zenitrax zenitrax-cli

@@ -10,5 +10,6 @@ int portscommand(int argc, char **argv, int first);
 int horizoncommand(int argc, char **argv, int first);
 int reportcommand(int argc, char **argv, int first);
 int comparecommand(int argc, char **argv, int first);
+int decompresscommand(int argc, char **argv, int first);
 
 } // namespace zenitrax::cli

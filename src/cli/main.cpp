@@ -45,6 +45,7 @@ int main(int argc, char **argv) {
     return zenitrax::cli::kExitOk;
   }
   if (command == "compare") return zenitrax::cli::comparecommand(argc, argv, 2);
+  if (command == "decompress") return zenitrax::cli::decompresscommand(argc, argv, 2);
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(zenitrax::cli::usage().c_str(), stdout);
     return zenitrax::cli::kExitOk;

@@ -102,6 +102,13 @@ constexpr CommandHelp kCommands[] = {
      "                            or FILE@YYYY-MM-DD, one UTC day of a survey\n"
      "                            file); the map of changed cells goes to FILE.png\n"
      "      --report FILE         also a one-file HTML report of the changes\n"},
+    {"decompress",
+     "  decompress FILE... [--out DIR]\n"
+     "                            write the plain RINEX of station files compressed\n"
+     "                            with Hatanaka (Compact RINEX), gzip or both:\n"
+     "                            NAME.crx(.gz) -> NAME.rnx, xxxxDDDs.YYd(.gz) ->\n"
+     "                            xxxxDDDs.YYo, NAME.rnx.gz -> NAME.rnx\n"
+     "      --out DIR             write them into DIR (default: beside each FILE)\n"},
 };
 
 constexpr std::string_view kSynopsis =

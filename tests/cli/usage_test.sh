@@ -63,6 +63,9 @@ compare before.skl --out changes.csv|compare needs BEFORE and AFTER
 compare a.skl b.skl c.skl --out changes.csv|compare needs BEFORE and AFTER
 compare a.skl b.skl|and --out FILE
 compare a.skl b.skl --out|--out needs a file name
+decompress|decompress needs at least one FILE
+decompress a.crx --out|--out needs a file name
+decompress --frobnicate a.crx|unknown decompress option "--frobnicate"
 frobnicate|unknown command "frobnicate"
 ROWS
 finish

@@ -102,35 +102,68 @@ Result checksavetarget(const std::string &path) {
 }
 
 Result writefileatomically(const std::string &path, const std::vector<std::uint8_t> &bytes) {
-  int error = 0;
-  const std::string target = resolvelinks(path, error);
-  if (target.empty()) return systemfailure("cannot save", path, error);
-  if (Result usable = checkresolved(path, target); !usable.ok) return usable;
-  removestaletemporaries(target);
+  AtomicFileWriter writer;
+  if (Result opened = writer.open(path); !opened.ok) return opened;
+  (void)writer.write(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+  return writer.commit();
+}
 
-  std::string temporary = target;
-  temporary.append(kTemporaryMark).append(std::to_string(::getpid()));
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return systemfailure("cannot create", path, errno);
-  error = writeall(fd, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())).error;
-  if (error != 0 || ::fsync(fd) != 0) {
+AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+
+void AtomicFileWriter::abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temporary_.c_str());
+  fd_ = -1;
+}
+
+Result AtomicFileWriter::open(const std::string &path) {
+  abandon();
+  path_ = path;
+  error_ = 0;
+  int error = 0;
+  target_ = resolvelinks(path, error);
+  if (target_.empty()) return systemfailure("cannot save", path, error);
+  if (Result usable = checkresolved(path, target_); !usable.ok) return usable;
+  removestaletemporaries(target_);
+
+  temporary_ = target_;
+  temporary_.append(kTemporaryMark).append(std::to_string(::getpid()));
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0) return systemfailure("cannot create", path, errno);
+  return {};
+}
+
+Result AtomicFileWriter::write(std::string_view bytes) {
+  if (fd_ < 0 || error_ != 0) return {};
+  error_ = writeall(fd_, bytes).error;
+  if (error_ != 0) return systemfailure("cannot write", path_, error_);
+  return {};
+}
+
+Result AtomicFileWriter::commit() {
+  if (fd_ < 0) return Result::failure("cannot save \"" + path_ + "\": it was never opened");
+  const std::string &path = path_;
+  int error = error_;
+  if (error != 0 || ::fsync(fd_) != 0) {
     error = error != 0 ? error : errno;
-    ::close(fd);
-    ::unlink(temporary.c_str());
+    abandon();
     return systemfailure("cannot write", path, error);
   }
+  const int fd = fd_;
+  fd_ = -1;
   if (::close(fd) != 0) {
     error = errno;
-    ::unlink(temporary.c_str());
+    ::unlink(temporary_.c_str());
     return systemfailure("cannot write", path, error);
   }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     error = errno;
-    ::unlink(temporary.c_str());
+    ::unlink(temporary_.c_str());
     return systemfailure("cannot replace", path, error);
   }
   // The rename is only durable once the folder's entry is on the disk too.
-  const int folder = ::open(folderof(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(folderof(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return systemfailure("saved, but cannot sync the folder of", path, errno);
   const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
   error = errno;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/io/result.h"
@@ -19,5 +20,30 @@ Result checksavetarget(const std::string &path);
 // the replaced file. Temporary files that killed saves left beside the target
 // are removed. Messages name path, never a temporary file.
 Result writefileatomically(const std::string &path, const std::vector<std::uint8_t> &bytes);
+
+// The same for a file written a piece at a time (a decompressed day of a
+// station, far larger than anyone wants in memory): nothing shows under
+// path until commit, and a writer dropped before it leaves the previous file
+// as it was.
+class AtomicFileWriter {
+public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter &) = delete;
+  AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+  Result open(const std::string &path);
+  // The first failure sticks: later writes do nothing and commit returns it.
+  Result write(std::string_view bytes);
+  Result commit();
+  void abandon();
+
+private:
+  std::string path_;
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+  int error_ = 0;
+};
 
 } // namespace zenitrax
