@@ -159,14 +159,17 @@ struct SatelliteArcs {
   int gfpoints = 0;
   double gftime = 0.0, gf = 0.0, gfrate = 0.0; // [s], [m], [m/s]
   int wlpoints = 0;
+  double wltime = 0.0;                  // [s]
   double wlmean = 0.0, wlsquares = 0.0; // [cycles], running sum of squared deviations
-  std::array<BandArc, 4> bands{};
+  std::array<BandArc, 6> bands{};       // as many as a system has bands
 };
 
 struct QualityWork {
   std::vector<SatelliteArcs> satellites;
-  std::vector<std::int32_t> slot;        // (system, number) -> index in satellites; -1 none
-  std::vector<std::uint64_t> observedat; // (system, number) -> the epoch count it last had a first-band observation
+  std::vector<std::int32_t> slot; // (system, number) -> index in satellites; -1 none
+  // (system, number) -> the epoch count at which it last had a first-band
+  // observation, and at which it was last expected.
+  std::vector<std::uint64_t> observedat, expectedat;
   double lastepoch = -1.0;
   double interval = 0.0; // [s] smallest step between epochs seen
 };
