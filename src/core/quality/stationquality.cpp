@@ -159,9 +159,10 @@ SlipTests testslips(SatelliteArcs &satellite, const EpochContext &context, bool 
   }
   const double geometryfree = phase1 * kSpeedOfLight / f1 - phase2 * kSpeedOfLight / f2; // [m]
   const bool gfgoes = satellite.gfpoints > 0 && continues(satellite.gftime, context);
-  if (gfgoes) {
+  // Its trend is known from two points on: the second only starts it.
+  if (gfgoes && satellite.gfpoints > 1) {
     const double step = context.time - satellite.gftime;
-    const double predicted = satellite.gf + (satellite.gfpoints > 1 ? satellite.gfrate * step : 0.0);
+    const double predicted = satellite.gf + satellite.gfrate * step;
     const double limit = kGeometryFreeJump * std::max(1.0, step / kGeometryFreeInterval);
     found.geometryfree = std::abs(geometryfree - predicted) > limit;
   }

@@ -28,8 +28,8 @@
 // - Slips: one per satellite and epoch at which any of these holds: a carrier
 //   phase with loss of lock (bit 0) while the satellite's arc is open; the
 //   geometry-free combination L1 - L2 [m] of the first and second band
-//   leaves its linear extrapolation by more than kGeometryFreeJump (scaled up
-//   by gaps over kGeometryFreeInterval); the Melbourne-Wuebbena wide lane
+//   leaves its linear extrapolation from the arc's two epochs before by more
+//   than kGeometryFreeJump (scaled up by gaps over kGeometryFreeInterval); the Melbourne-Wuebbena wide lane
 //   leaves its running mean over the arc by more than kWideLaneSigmas of its
 //   standard deviation and at least kWideLaneMinimum cycles; an epoch of
 //   slip records (flag 6) names the satellite. Observations: epochs with a
