@@ -455,7 +455,7 @@ int worstsector(const QualityFigures &figures) {
   for (const BandMultipath &band : figures.multipath) {
     if (band.sky.empty()) continue;
     for (int row = 0; row < kQualityElevationBins; ++row) {
-      const SquareSums *const cells = &band.sky[static_cast<std::size_t>(row * kQualityAzimuthBins)];
+      const SquareSums *const cells = &band.sky[static_cast<std::size_t>(row) * kQualityAzimuthBins];
       SquareSums whole;
       for (int column = 0; column < kQualityAzimuthBins; ++column) {
         whole.sumsquares += cells[column].sumsquares;
