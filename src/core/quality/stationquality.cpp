@@ -430,6 +430,53 @@ void finishquality(StationQuality &quality) {
   for (SatelliteArcs &satellite : quality.work.satellites) closearcs(quality.figures, satellite);
 }
 
+void addfigures(QualityFigures &total, const QualityFigures &part) {
+  const auto sum = [](SquareSums &into, const SquareSums &from) {
+    into.sumsquares += from.sumsquares;
+    into.count += from.count;
+  };
+  for (std::size_t s = 0; s < total.systems.size(); ++s) {
+    SystemQuality &into = total.systems[s];
+    const SystemQuality &from = part.systems[s];
+    into.expected += from.expected;
+    into.observed += from.observed;
+    into.expectedabovemask += from.expectedabovemask;
+    into.observedabovemask += from.observedabovemask;
+    into.phaseobservations += from.phaseobservations;
+    into.slips += from.slips;
+    into.losslockslips += from.losslockslips;
+    into.geometryfreeslips += from.geometryfreeslips;
+    into.widelaneslips += from.widelaneslips;
+    into.recordedslips += from.recordedslips;
+  }
+  for (const BandMultipath &from : part.multipath) {
+    BandMultipath &into = total.multipath[static_cast<std::size_t>(findmultipath(total, from.system, from.band))];
+    into.arcs += from.arcs;
+    into.shortarcpoints += from.shortarcpoints;
+    sum(into.abovemask, from.abovemask);
+    for (std::size_t bin = 0; bin < into.elevationbins.size(); ++bin)
+      sum(into.elevationbins[bin], from.elevationbins[bin]);
+    if (from.sky.empty()) continue;
+    if (into.sky.empty()) into.sky.resize(kQualitySkyCells);
+    for (std::size_t cell = 0; cell < into.sky.size(); ++cell) sum(into.sky[cell], from.sky[cell]);
+  }
+  if (part.observedelevation)
+    total.lowestelevation =
+        total.observedelevation ? std::min(total.lowestelevation, part.lowestelevation) : part.lowestelevation;
+  total.observedelevation = total.observedelevation || part.observedelevation;
+  total.epochs += part.epochs;
+  total.unplaced += part.unplaced;
+  total.unknownchannel += part.unknownchannel;
+  const auto keep = [](std::string &kept, const std::string &text) {
+    if (!text.empty()) kept = text;
+  };
+  keep(total.receivertype, part.receivertype);
+  keep(total.receivernumber, part.receivernumber);
+  keep(total.receiverversion, part.receiverversion);
+  keep(total.antennatype, part.antennatype);
+  keep(total.antennanumber, part.antennanumber);
+}
+
 double rootmeansquare(const SquareSums &sums) {
   return sums.count == 0 ? 0.0 : std::sqrt(sums.sumsquares / static_cast<double>(sums.count));
 }

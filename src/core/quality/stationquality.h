@@ -194,6 +194,10 @@ void breakarcs(StationQuality &quality, GnssSystem system, int number);
 // after it begin new arcs.
 void finishquality(StationQuality &quality);
 
+// Adds the figures of part (of the same mask) to total: a day's figures from
+// its slices, each finished at the slice's end.
+void addfigures(QualityFigures &total, const QualityFigures &part);
+
 // RMS [m] of sums; 0 for no points.
 double rootmeansquare(const SquareSums &sums);
 

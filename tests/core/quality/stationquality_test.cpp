@@ -370,5 +370,51 @@ TEST(StationQuality, GlonassMultipathUsesEachSatellitesChannel) {
   EXPECT_EQ(quality.figures.unknownchannel, 10U);
 }
 
+// A day taken in two slices, each finished at its end, adds up to the day
+// taken whole with its arcs broken at the same epoch.
+TEST(StationQuality, SlicesAddUpToTheWhole) {
+  const StationHeader header =
+      stationheader({{GnssSystem::gps, "C1C L1C C2W L2W"}, {GnssSystem::galileo, "C1C L1C C5Q L5Q"}});
+  const auto truths = [](int k, double seconds) {
+    std::vector<SatelliteTruth> made;
+    for (const int number : {4, 8}) {
+      SatelliteTruth truth = passat(number == 4 ? GnssSystem::gps : GnssSystem::galileo, number, seconds);
+      truth.codeerror[1] = sinusoid(0.4 + 0.1 * number, seconds);
+      truth.codeerror[2] = truth.codeerror[5] = sinusoid(0.3, seconds, 1.0);
+      truth.angles = {40.0 * number + seconds / 100.0, 5.0 + seconds / 300.0};
+      truth.lli[1] = k == 100 && number == 4 ? 1 : 0;
+      made.push_back(truth);
+    }
+    return made;
+  };
+  StationQuality whole, first, second;
+  for (int k = 0; k < 400; ++k) {
+    const double seconds = k * kStep;
+    const testing::SyntheticEpoch synthetic = syntheticepoch(header, kDayStart + seconds, truths(k, seconds));
+    if (k == 250) {
+      for (const int number : {4, 8}) breakarcs(whole, number == 4 ? GnssSystem::gps : GnssSystem::galileo, number);
+      finishquality(first);
+    }
+    testing::feed(whole, header, synthetic);
+    testing::feed(k < 250 ? first : second, header, synthetic);
+  }
+  finishquality(whole);
+  finishquality(second);
+  QualityFigures sum = first.figures;
+  addfigures(sum, second.figures);
+  EXPECT_EQ(qualitytext(sum), qualitytext(whole.figures));
+  EXPECT_EQ(sum.epochs, 400U);
+  EXPECT_EQ(systemof(sum, GnssSystem::gps).slips, 1U);
+  for (const BandMultipath &band : whole.figures.multipath) {
+    SCOPED_TRACE(std::string(systemrow(band.system)->name) + " band " + band.band);
+    const BandMultipath *const added = multipathof(sum, band.system, band.band);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->arcs, band.arcs);
+    EXPECT_EQ(added->abovemask.count, band.abovemask.count);
+    EXPECT_NEAR(added->abovemask.sumsquares, band.abovemask.sumsquares, 1e-9 * band.abovemask.sumsquares);
+    for (std::size_t cell = 0; cell < band.sky.size(); ++cell) EXPECT_EQ(added->sky[cell].count, band.sky[cell].count);
+  }
+}
+
 } // namespace
 } // namespace zenitrax
