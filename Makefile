@@ -174,9 +174,10 @@ package: programs
 bench: deps-bench
 	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(FRESH) -DZENITRAX_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) zenitrax_bench zenitrax_surveyfile_bench \
-	  zenitrax_command_bench zenitrax_plain_replay zenitrax_window_bench
+	  zenitrax_command_bench zenitrax_plain_replay zenitrax_window_bench zenitrax_quality_bench
 	$(BUILD)/bench/zenitrax_bench
 	$(BUILD)/bench/zenitrax_surveyfile_bench
+	$(BUILD)/bench/zenitrax_quality_bench
 	$(BUILD)/bench/zenitrax_command_bench $(CLI) $(BUILD)/bench/zenitrax_plain_replay
 	$(BUILD)/bench/zenitrax_window_bench
 	bench/window_process.sh $(APP) $(CLI) 60
