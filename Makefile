@@ -9,7 +9,6 @@ RUN_PACKAGES += qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2
 # Site products' PNG pictures; the survey file.
 RUN_PACKAGES += libpng-dev libsqlite3-dev
 # Station files compressed with gzip.
-# gzip-compressed station files.
 RUN_PACKAGES += zlib1g-dev
 
 # The tests: GoogleTest, the formatter, picture comparison.
@@ -30,8 +29,7 @@ TEST_PACKAGES += desktop-file-utils groff man-db bash-completion libxml2-utils
 TEST_PACKAGES += debootstrap
 # Static analysis: every shell script, and the C++ sources (clang-tidy).
 TEST_PACKAGES += shellcheck clang-tidy
-# Station files: RTKLIB's tools as the reference the satellite positions are checked against.
-# The reference tool the orbit tests compare satellite positions and look angles with.
+# Station files: RTKLIB's tools, the reference the orbit tests compare satellite positions and look angles with.
 TEST_PACKAGES += rtklib
 # Building the Debian package (its dependencies are read by dpkg-shlibdeps).
 PACKAGE_PACKAGES := dpkg-dev file
@@ -47,9 +45,7 @@ WERROR ?= ON
 # Seconds per target: FUZZ_SECONDS for "make fuzz", FUZZ_TEST_SECONDS for the brief runs of "make test".
 FUZZ_SECONDS ?= 600
 FUZZ_TEST_SECONDS ?= 10
-FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products observation
-FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products navigation
-FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products hatanaka
+FUZZ_TARGETS := nmea_stream signal_stream resume_file bmp_reader site_products observation navigation hatanaka
 CLI := $(BUILD)/src/cli/zenitrax-cli
 APP := $(BUILD)/src/app/zenitrax
 PROGRAMS := zenitrax zenitrax-cli

@@ -22,7 +22,6 @@ function(zenitrax_add_gtest name)
   # that need them say so when they are absent.
   target_compile_definitions(${name} PRIVATE ZENITRAX_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/nmea-samples"
                                              ZENITRAX_RINEX_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/rinex-samples")
-                                               ZENITRAX_RINEX_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/rinex-samples")
   set(filter)
   if(arg_FILTER)
     set(filter TEST_FILTER "${arg_FILTER}")
