@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // A station in Delft; every held satellite at its own reference time.
   const Ecef station{3924687.7, 301132.8, 5001910.8};
   for (std::size_t system = 0; system < whole->satellites.size(); ++system)
-    for (int number = 1; number <= kMaxSatelliteNumber; ++number) {
+    for (int number = 1; number <= kMaxOrbitNumber; ++number) {
       const SatelliteEphemerides &held = whole->satellites[system][static_cast<std::size_t>(number)];
       for (std::size_t i = 1; i < held.kepler.size(); ++i)
         if (held.kepler[i - 1].toe > held.kepler[i].toe) std::abort();

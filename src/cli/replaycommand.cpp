@@ -303,6 +303,7 @@ int replaycommand(int argc, char **argv, int first) {
     settings.navigation = station.orbits.get();
     if (options->position) settings.position = eceffromgeodetic(*options->position);
     settings.observations = options->observations.empty() ? nullptr : &station.observations;
+    settings.mask = options->mask;
     survey.setstation(settings);
     // Each file is a stream of its own: a station file's header opens it.
     for (const std::string &input : station.streams) {

@@ -19,6 +19,7 @@
 #include "core/signals/signaltable.h"
 #include "core/signals/surveyassessment.h"
 #include "core/signals/surveyclock.h"
+#include "core/survey/stationnotes.h"
 #include "products/png/pngfile.h"
 
 namespace zenitrax::cli {
@@ -145,6 +146,7 @@ void printstats(const SurveyView &survey, const std::optional<double> &latitude)
   if (assessment && assessment->kind != SurveyKind::site)
     std::printf("verdict: %s\n", assessmenttext(*assessment).c_str());
   else std::printf("verdict: %s\n", verdicttext(summary).c_str());
+  std::fputs(stationstatstext(survey.station).c_str(), stdout);
 }
 
 bool writelayerpictures(const SurveyView &survey, const std::string &folder) {

@@ -27,86 +27,90 @@ private:
 
 class RinexObservationDecoder final : public Decoder, private LineSink {
 public:
-  explicit RinexObservationDecoder(bool compact) : compact_(compact), reader_(forward_) {}
+  explicit RinexObservationDecoder(bool compact) : compact_(compact), reader_(forward_) {
+    if (compact_) reader_.markcompact();
+  }
 
   void take(std::string_view bytes, SurveyInput &survey) override {
     if (stopped_) return;
-    forward_.bind(survey);
-    survey_ = &survey;
-    lines_.take(bytes, *this);
+    bind(survey);
+    if (compact_) {
+      hatanaka_.take(bytes, *this);
+      if (hatanaka_.decoder().failed()) stop(hatanaka_.decoder().result().message);
+    } else {
+      lines_.take(bytes, *this);
+    }
   }
   void finish(SurveyInput &survey) override {
     if (stopped_) return;
-    forward_.bind(survey);
-    survey_ = &survey;
-    lines_.finish(*this);
-    if (!stopped_) {
-      reader_.finish();
-      if (reader_.failed()) stop(reader_.error());
+    bind(survey);
+    if (compact_) {
+      hatanaka_.finish();
+      if (hatanaka_.decoder().failed()) return stop(hatanaka_.decoder().result().message);
+    } else {
+      lines_.finish(*this);
     }
+    if (stopped_) return;
+    reader_.finish();
+    if (reader_.failed()) stop(reader_.error());
   }
 
 private:
-  // A line of the file as it arrived.
+  void bind(SurveyInput &survey) {
+    forward_.bind(survey);
+    survey_ = &survey;
+  }
+
+  // A plain line, to the reader.
   void line(std::string_view text) override {
     if (stopped_) return;
-    if (compact_) {
-      hatanaka_.line(text, plain_);
-      if (hatanaka_.failed()) stop(hatanaka_.error());
-    } else {
-      plain_.line(text);
-    }
+    reader_.line(text);
+    if (reader_.failed()) stop(reader_.error());
   }
 
   void stop(const std::string &why) {
+    if (stopped_) return;
     stopped_ = true;
     survey_->stationproblem(why);
   }
-
-  // A line of plain RINEX, to the reader.
-  class PlainLines final : public LineSink {
-  public:
-    explicit PlainLines(RinexObservationDecoder &owner) : owner_(owner) {}
-    void line(std::string_view text) override {
-      if (owner_.stopped_) return;
-      owner_.reader_.line(text);
-      if (owner_.reader_.failed()) owner_.stop(owner_.reader_.error());
-    }
-
-  private:
-    RinexObservationDecoder &owner_;
-  };
 
   bool compact_;
   bool stopped_ = false;
   SurveyInput *survey_ = nullptr;
   StationForward forward_;
   ObservationReader reader_;
-  HatanakaDecoder hatanaka_;
-  PlainLines plain_{*this};
+  HatanakaStream hatanaka_;
   LineSplitter lines_;
 };
 
-class GzipDecoder final : public Decoder {
+class GzipDecoder final : public Decoder, private ByteSink {
 public:
-  void take(std::string_view bytes, SurveyInput &survey) override {
+  void take(std::string_view compressed, SurveyInput &survey) override {
     if (stopped_) return;
-    const bool ok = inflater_.take(bytes, [&](std::string_view inflated) { inner_.take(inflated, survey); });
-    if (!ok) stop(survey);
+    survey_ = &survey;
+    inflater_.take(compressed, *this);
+    if (inflater_.failed()) stop(survey);
   }
   void finish(SurveyInput &survey) override {
-    if (!stopped_ && !inflater_.finish()) stop(survey);
+    survey_ = &survey;
+    if (!stopped_) {
+      inflater_.finish();
+      if (inflater_.failed()) stop(survey);
+    }
     inner_.finish(survey);
   }
 
 private:
+  void bytes(std::string_view inflated) override { inner_.take(inflated, *survey_); }
+
   void stop(SurveyInput &survey) {
     stopped_ = true;
-    survey.stationproblem(inflater_.error());
+    survey.stationproblem(inflater_.result().message);
   }
 
   GzipInflater inflater_;
   InputDoor inner_;
+  SurveyInput *survey_ = nullptr;
   bool stopped_ = false;
 };
 

@@ -4,13 +4,13 @@ namespace zenitrax {
 
 const SatelliteEphemerides *Navigation::find(GnssSystem system, int number) const {
   const auto index = static_cast<std::size_t>(system);
-  if (index >= satellites.size() || number < 1 || number > kMaxSatelliteNumber) return nullptr;
+  if (index >= satellites.size() || number < 1 || number > kMaxOrbitNumber) return nullptr;
   return &satellites[index][static_cast<std::size_t>(number)];
 }
 
 SatelliteEphemerides *Navigation::find(GnssSystem system, int number) {
   const auto index = static_cast<std::size_t>(system);
-  if (index >= satellites.size() || number < 1 || number > kMaxSatelliteNumber) return nullptr;
+  if (index >= satellites.size() || number < 1 || number > kMaxOrbitNumber) return nullptr;
   return &satellites[index][static_cast<std::size_t>(number)];
 }
 

@@ -48,7 +48,7 @@ struct GlonassEphemeris {
 };
 
 // The highest satellite number any system is read with (BeiDou's 63 fit).
-inline constexpr int kMaxSatelliteNumber = 63;
+inline constexpr int kMaxOrbitNumber = 63;
 
 struct SatelliteEphemerides {
   std::vector<KeplerEphemeris> kepler;   // sorted by toe
@@ -57,7 +57,7 @@ struct SatelliteEphemerides {
 
 struct Navigation {
   // [system as its GnssSystem number][satellite number 1..63]
-  std::array<std::array<SatelliteEphemerides, kMaxSatelliteNumber + 1>, 8> satellites{};
+  std::array<std::array<SatelliteEphemerides, kMaxOrbitNumber + 1>, 8> satellites{};
 
   std::array<std::uint64_t, 16> records{}; // ephemerides read, by GnssSystem number
   std::uint64_t damaged = 0;               // records that could not be read, skipped
@@ -71,8 +71,8 @@ struct Navigation {
   std::vector<Skipped> skipped;
   // GLONASS frequency channel by slot, from the GLONASS records; unknown: kNoChannel.
   static constexpr int kNoChannel = -99;
-  std::array<int, kMaxSatelliteNumber + 1> glonasschannel = [] {
-    std::array<int, kMaxSatelliteNumber + 1> none{};
+  std::array<int, kMaxOrbitNumber + 1> glonasschannel = [] {
+    std::array<int, kMaxOrbitNumber + 1> none{};
     none.fill(kNoChannel);
     return none;
   }();

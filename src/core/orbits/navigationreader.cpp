@@ -298,7 +298,7 @@ void NavigationReader::startrecord(std::string_view text) {
     skipkind("EPH SBAS");
     return;
   }
-  if (!epochread || number_ < 1 || number_ > kMaxSatelliteNumber) damaged_ = true;
+  if (!epochread || number_ < 1 || number_ > kMaxOrbitNumber) damaged_ = true;
   for (std::size_t i = 0; i < 3; ++i)
     if (!parsevalue(columns(text, firstvalue + i * kFieldWidth, kFieldWidth), values_[i])) damaged_ = true;
 }

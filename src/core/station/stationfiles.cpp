@@ -16,6 +16,14 @@ namespace {
 
 constexpr std::size_t kHeadBytes = 4096;
 
+// Gathers what a stage hands on, up to a limit.
+struct HeadSink final : ByteSink {
+  std::string text;
+  void bytes(std::string_view chunk) override {
+    if (text.size() < kHeadBytes) text.append(chunk.substr(0, kHeadBytes - text.size()));
+  }
+};
+
 // The first bytes of a file as plain text.
 std::string plainhead(const std::string &path) {
   std::string raw;
@@ -24,13 +32,18 @@ std::string plainhead(const std::string &path) {
     return raw.size() < kHeadBytes;
   });
   if (!looksgzip(raw)) return raw;
-  std::string head;
+  HeadSink head;
   GzipInflater inflater;
-  (void)inflater.take(raw, [&](std::string_view inflated) {
-    if (head.size() < kHeadBytes) head.append(inflated.substr(0, kHeadBytes - head.size()));
-  });
-  return head;
+  inflater.take(raw, head);
+  return head.text;
 }
+
+// Inflated bytes, cut into lines.
+struct InflatedLines final : ByteSink {
+  LineSplitter lines;
+  LineSink *sink = nullptr;
+  void bytes(std::string_view chunk) override { lines.take(chunk, *sink); }
+};
 
 std::string basename(const std::string &path) {
   const std::size_t slash = path.rfind('/');
@@ -48,31 +61,27 @@ StationFileKind stationfilekind(const std::string &path) {
 }
 
 Result readlines(const std::string &path, LineSink &sink) {
-  LineSplitter lines;
+  InflatedLines lines;
+  lines.sink = &sink;
   bool decided = false;
   bool gzip = false;
   GzipInflater inflater;
-  Result failed;
-  const auto inflated = [&](std::string_view bytes) { lines.take(bytes, sink); };
   const Result read = readfileblocks(path, [&](std::string_view bytes) {
     if (!decided) {
       decided = true;
       gzip = looksgzip(bytes);
     }
     if (!gzip) {
-      lines.take(bytes, sink);
+      lines.lines.take(bytes, sink);
       return true;
     }
-    if (!inflater.take(bytes, inflated)) {
-      failed = Result::failure("\"" + path + "\": " + inflater.error());
-      return false;
-    }
-    return true;
+    inflater.take(bytes, lines);
+    return !inflater.failed();
   });
   if (!read.ok) return read;
-  if (!failed.ok) return failed;
-  if (gzip && !inflater.finish()) return Result::failure("\"" + path + "\": " + inflater.error());
-  lines.finish(sink);
+  if (gzip) inflater.finish();
+  if (inflater.failed()) return Result::failure("\"" + path + "\": " + inflater.result().message);
+  lines.lines.finish(sink);
   return {};
 }
 

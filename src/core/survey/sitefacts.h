@@ -20,9 +20,12 @@ namespace zenitrax {
 // What the site products are made from: the grids and, where a stream was
 // read or a survey file loaded, the signal-aware survey, settled (see
 // Survey::settle). Without it (a resume file alone) the grids speak.
+struct StationIntake;
+
 struct SurveyView {
   const SkyState &sky;
   const SignalSurvey *settled = nullptr;
+  const StationIntake *station = nullptr; // station files were read: their quality figures
 };
 
 // The share a survey is done at: 95 %.

@@ -235,6 +235,7 @@ void exportrows(ObservationExport &out, const StationHeader &header, const Syste
 void takestationheader(StationIntake &intake, SkyState &sky, const StationHeader &header) {
   ++intake.counts.headers;
   intake.header = header;
+  intake.quality.figures.mask = intake.settings.mask;
   if (intake.settings.position) intake.station = intake.settings.position;
   else if (header.position) intake.station = header.position;
   if (intake.station) takeposition(sky, geodeticfromecef(*intake.station));
@@ -246,7 +247,10 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
   switch (epoch.flag) {
   case EpochFlag::ok: break;
   case EpochFlag::powerfailure: ++counts.powerfailures; break;
-  case EpochFlag::cycleslips: ++counts.sliprecords; return;
+  case EpochFlag::cycleslips:
+    ++counts.sliprecords;
+    takeepoch(intake.quality, header, epoch, {}, {});
+    return;
   case EpochFlag::movingantenna:
   case EpochFlag::newsite:
   case EpochFlag::headerinfo:
@@ -274,24 +278,24 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
 
   EpochReports reports;
   std::vector<SignalState> states;
-  intake.angles.assign(epoch.satellites.size(), LookAngles{});
-  intake.answers.assign(epoch.satellites.size(), static_cast<std::uint8_t>(OrbitAnswer::noephemeris));
+  intake.geometry.assign(epoch.satellites.size(), SatelliteGeometry{});
+  intake.expected.clear();
   for (std::size_t s = 0; s < epoch.satellites.size(); ++s) {
     const SatelliteObservations &satellite = epoch.satellites[s];
-    const SystemObservationTypes *types = typesof(header, satellite.system);
-    if (types == nullptr) continue;
     LookAngles angles;
     const OrbitAnswer answer =
         lookangles(navigation, satellite.system, satellite.number, epoch.gpstime, station, angles);
-    intake.answers[s] = static_cast<std::uint8_t>(answer);
+    intake.geometry[s] = {answer, angles};
     const std::size_t index = systemindex(satellite.system);
     if (answer != OrbitAnswer::ok) {
       ++counts.withoutorbit[index];
       if (answer == OrbitAnswer::unhealthy) ++counts.unhealthy[index];
       continue;
     }
-    intake.angles[s] = angles;
     ++counts.observed[index];
+    if (angles.elevation >= 0.0) intake.expected.push_back({satellite.system, satellite.number, true, angles});
+    const SystemObservationTypes *types = typesof(header, satellite.system);
+    if (types == nullptr) continue;
     if (intake.settings.observations != nullptr)
       exportrows(*intake.settings.observations, header, *types, epoch, satellite, angles);
     if (angles.elevation < 0.0) continue; // observed from below the horizon: no cell to put it in
@@ -306,11 +310,12 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
       return s.system == orbit.system && s.number == orbit.number;
     });
     if (observed) continue;
-    const SystemObservationTypes *types = typesof(header, orbit.system);
-    if (types == nullptr) continue;
     LookAngles angles;
     if (lookangles(navigation, orbit.system, orbit.number, epoch.gpstime, station, angles) != OrbitAnswer::ok) continue;
     if (angles.elevation < 0.0) continue;
+    intake.expected.push_back({orbit.system, orbit.number, true, angles});
+    const SystemObservationTypes *types = typesof(header, orbit.system);
+    if (types == nullptr) continue;
     states.clear();
     for (const ObservationCode code : types->codes) {
       const std::uint8_t signal = nmeasignal(orbit.system, code);
@@ -321,8 +326,13 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
     addreports(reports, orbit.system, orbit.number, cellplace(angles), states);
   }
 
+  takeepoch(intake.quality, header, epoch, intake.geometry, intake.expected);
   takereports(intake, signals, reports.reports);
   takegpsl1(sky, reports.gpsl1);
+}
+
+void settlestation(StationIntake &intake) {
+  if (intake.counts.headers > 0) finishquality(intake.quality);
 }
 
 } // namespace zenitrax

@@ -15,6 +15,7 @@
 
 #include "core/nmea/gsvreading.h"
 #include "core/orbits/lookangles.h"
+#include "core/quality/stationquality.h"
 #include "core/signals/signalreading.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
@@ -44,6 +45,7 @@ struct StationSettings {
   const Navigation *navigation = nullptr; // none: no observation can be placed
   std::optional<Ecef> position;           // overrides the header's
   ObservationExport *observations = nullptr;
+  double mask = 10.0; // [deg] of the quality figures
 };
 
 // Counted per system (index: GnssSystem's value).
@@ -69,12 +71,14 @@ struct StationIntake {
   std::optional<Ecef> station;         // where the observations are seen from
   StationCounts counts;
   std::string problem; // the first thing that stopped a file being read; "" when none
+  StationQuality quality;
 
   // Held from one epoch to the next, never part of the survey.
   IntakeHints hints;
   GsvBlocks packed;
   std::vector<LookAngles> angles;
-  std::vector<std::uint8_t> answers; // OrbitAnswer per satellite of the epoch
+  std::vector<SatelliteGeometry> geometry; // per satellite of the epoch
+  std::vector<ExpectedSatellite> expected; // what the orbits put in view
 };
 
 // A file's header: the station position from now on, and the site's
@@ -84,5 +88,8 @@ void takestationheader(StationIntake &intake, SkyState &sky, const StationHeader
 // One epoch record of the file the header belongs to.
 void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signals, const StationHeader &header,
                       const ObservationEpoch &epoch);
+
+// The end of a run: the quality figures take the arcs still open.
+void settlestation(StationIntake &intake);
 
 } // namespace zenitrax

@@ -46,6 +46,7 @@ void Survey::stationproblem(std::string_view message) {
 void Survey::settle() {
   drain();
   closeepoch(*signals_);
+  settlestation(station_);
 }
 
 } // namespace zenitrax

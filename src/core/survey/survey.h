@@ -81,7 +81,9 @@ public:
 
   // What the site products read: the grids and, when signals were read or
   // loaded (withsignals), the signal-aware survey. Settle first.
-  SurveyView view(bool withsignals) const { return {*sky_, withsignals ? signals_.get() : nullptr}; }
+  SurveyView view(bool withsignals) const {
+    return {*sky_, withsignals ? signals_.get() : nullptr, station_.counts.headers > 0 ? &station_ : nullptr};
+  }
 
 private:
   std::unique_ptr<SkyState> sky_;

@@ -92,7 +92,7 @@ std::string observationfile(const Navigation &navigation, const Ecef &station, d
   std::vector<std::string> satellites;
   for (const GnssSystem system :
        {GnssSystem::gps, GnssSystem::glonass, GnssSystem::galileo, GnssSystem::beidou, GnssSystem::qzss})
-    for (int number = 1; number <= kMaxSatelliteNumber; ++number) {
+    for (int number = 1; number <= kMaxOrbitNumber; ++number) {
       const SatelliteEphemerides *held = navigation.find(system, number);
       if (held->kepler.empty() && held->glonass.empty()) continue;
       std::snprintf(line, sizeof line, "%c%02d%14.3f", letterof(system), number, 2.3e7);
