@@ -1,11 +1,12 @@
 #include "core/station/observationreader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
 #include "core/station/gnsstime.h"
+#include "core/station/rinex2codes.h"
+#include "core/station/rinexfields.h"
 
 namespace zenitrax {
 namespace {
@@ -19,82 +20,6 @@ constexpr std::size_t kRinex2SatellitesPerLine = 12;
 constexpr std::size_t kRinex3CodesPerLine = 13;
 constexpr std::size_t kRinex2TypesPerLine = 9;
 constexpr int kSbasPrnOffset = 100;
-
-std::string_view columns(std::string_view text, std::size_t from, std::size_t count) {
-  if (from >= text.size()) return {};
-  return text.substr(from, count);
-}
-
-bool isblank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-std::string_view label(std::string_view text) { return trimmed(columns(text, 60, 20)); }
-
-enum class Field : std::uint8_t { blank, number, overflow, bad };
-
-constexpr std::array<double, 23> kTens{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// A fixed-point number such as "  24600158.420" or "-.5". Up to 2^53 as a
-// whole, the digits divided by a power of ten that is itself exact round
-// once, as strtod would; longer numbers go to from_chars.
-Field readnumber(std::string_view field, double &out) {
-  std::size_t at = 0;
-  const std::size_t size = field.size();
-  while (at < size && field[at] == ' ') ++at;
-  if (at == size) return Field::blank;
-  const std::size_t start = at;
-  bool negative = false;
-  if (field[at] == '-' || field[at] == '+') negative = field[at++] == '-';
-  std::uint64_t digits = 0;
-  int count = 0;
-  int decimals = 0;
-  bool point = false;
-  for (; at < size; ++at) {
-    const char c = field[at];
-    if (c >= '0' && c <= '9') {
-      if (count < 19) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      ++count;
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  const std::size_t end = at;
-  while (at < size && field[at] == ' ') ++at;
-  if (at != size || count == 0) {
-    const std::string_view text = trimmed(field);
-    if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c == '*'; })) return Field::overflow;
-    return Field::bad;
-  }
-  if (count <= 15 && decimals < static_cast<int>(kTens.size())) {
-    const double value = static_cast<double>(digits) / kTens[static_cast<std::size_t>(decimals)];
-    out = negative ? -value : value;
-    return Field::number;
-  }
-  const char *first = field.data() + start + (field[start] == '+' ? 1 : 0);
-  const auto [ptr, ec] = std::from_chars(first, field.data() + end, out, std::chars_format::fixed);
-  return ec == std::errc() && ptr == field.data() + end ? Field::number : Field::bad;
-}
-
-// A whole number in a fixed field, blanks around it allowed.
-Field readint(std::string_view field, int &out) {
-  const std::string_view text = trimmed(field);
-  if (text.empty()) return Field::blank;
-  const char *first = text.data() + (text.front() == '+' ? 1 : 0);
-  if (text.size() > 9) return Field::bad;
-  const auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size() ? Field::number : Field::bad;
-}
 
 bool known(char letter) {
   return std::any_of(kSystems.begin(), kSystems.end(), [letter](const SystemRow &row) { return row.letter == letter; });
@@ -130,44 +55,11 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-// A RINEX 2 type as a RINEX 3 code of a system (see the header comment).
-ObservationCode rinex3code(const std::array<char, 2> &type, char system, const std::vector<std::array<char, 2>> &all) {
-  const auto listed = [&all](char a, char b) {
-    return std::any_of(all.begin(), all.end(), [a, b](const std::array<char, 2> &t) { return t[0] == a && t[1] == b; });
-  };
-  ObservationCode code;
-  const char band = type[1];
-  code.text = {type[0] == 'P' ? 'C' : type[0], band, ' '};
-  if (band < '0' || band > '9') {
-    code.text[0] = type[0]; // no RINEX 3 counterpart: kept as written so that its values are still read
-    return code;
-  }
-  const char pattribute = system == 'R' ? 'P' : 'W';
-  const bool civil = (band == '1' && (system == 'G' || system == 'R' || system == 'J' || system == 'S')) ||
-                     (band == '2' && (system == 'G' || system == 'R' || system == 'J'));
-  const char cattribute = civil ? 'C' : 'X';
-  if (type[0] == 'P') {
-    code.text[2] = pattribute;
-  } else if (type[0] == 'C' || !civil) {
-    code.text[2] = cattribute;
-  } else if (band == '1') {
-    code.text[2] = listed('C', '1') || !listed('P', '1') ? cattribute : pattribute;
-  } else {
-    code.text[2] = listed('P', '2') || !listed('C', '2') ? pattribute : cattribute;
-  }
-  return code;
-}
-
 bool validcode(std::string_view code) {
   if (code.size() != 3) return false;
   const bool type =
       code[0] == 'C' || code[0] == 'L' || code[0] == 'D' || code[0] == 'S' || code[0] == 'I' || code[0] == 'X';
   return type && code[1] >= '0' && code[1] <= '9' && code[2] >= 'A' && code[2] <= 'Z';
-}
-
-bool validrinex2type(std::string_view type) {
-  return type.size() == 2 && type[0] >= 'A' && type[0] <= 'Z' &&
-         ((type[1] >= '0' && type[1] <= '9') || (type[1] >= 'A' && type[1] <= 'Z'));
 }
 
 } // namespace
@@ -187,7 +79,7 @@ void ObservationReader::line(std::string_view text) {
   case Stage::version: versionline(text); break;
   case Stage::header: headerline(text, false); break;
   case Stage::epoch:
-    if (!isblank(text)) epochline(text);
+    if (!blankfield(text)) epochline(text);
     break;
   case Stage::satellitelist: rinex2satellites(text, 0); break;
   case Stage::observations:
@@ -229,7 +121,7 @@ void ObservationReader::versionline(std::string_view text) {
     return;
   }
   double version = 0.0;
-  if (readnumber(columns(text, 0, 9), version) != Field::number) {
+  if (readfixed(columns(text, 0, 9), version) != FieldRead::number) {
     fail("the RINEX version " + quoted(trimmed(columns(text, 0, 9))) + " is not a number");
     return;
   }
@@ -284,7 +176,8 @@ void ObservationReader::headerline(std::string_view text, bool event) {
   } else if (name == "APPROX POSITION XYZ") {
     std::array<double, 3> xyz{};
     bool read = true;
-    for (std::size_t i = 0; i < 3; ++i) read = read && readnumber(columns(text, 14 * i, 14), xyz[i]) == Field::number;
+    for (std::size_t i = 0; i < 3; ++i)
+      read = read && readfixed(columns(text, 14 * i, 14), xyz[i]) == FieldRead::number;
     if (read && (xyz[0] != 0.0 || xyz[1] != 0.0 || xyz[2] != 0.0)) {
       header_.position = xyz;
     } else {
@@ -293,7 +186,8 @@ void ObservationReader::headerline(std::string_view text, bool event) {
     headerchanged_ = true;
   } else if (name == "INTERVAL") {
     double interval = 0.0;
-    header_.interval = readnumber(columns(text, 0, 10), interval) == Field::number && interval > 0.0 ? interval : 0.0;
+    header_.interval =
+        readfixed(columns(text, 0, 10), interval) == FieldRead::number && interval > 0.0 ? interval : 0.0;
     headerchanged_ = true;
   } else if (name == "SIGNAL STRENGTH UNIT") {
     header_.strengthunit = trimmed(columns(text, 0, 20));
@@ -335,12 +229,12 @@ void ObservationReader::headerline(std::string_view text, bool event) {
 
 void ObservationReader::rinex2types(std::string_view text, bool event) {
   int count = 0;
-  const Field countfield = readint(columns(text, 0, 6), count);
-  if (countfield == Field::bad || (countfield == Field::number && count < 1)) {
+  const FieldRead countfield = readwhole(columns(text, 0, 6), count);
+  if (countfield == FieldRead::bad || (countfield == FieldRead::number && count < 1)) {
     fail("the number of observation types " + quoted(trimmed(columns(text, 0, 6))) + " is not a count");
     return;
   }
-  if (countfield == Field::number) {
+  if (countfield == FieldRead::number) {
     if (rinex2count_ > rinex2pending_.size()) {
       rinex2incomplete();
       return;
@@ -400,7 +294,7 @@ void ObservationReader::rinex3types(std::string_view text, bool event) {
       return;
     }
     int count = 0;
-    if (readint(columns(text, 1, 5), count) != Field::number || count < 1) {
+    if (readwhole(columns(text, 1, 5), count) != FieldRead::number || count < 1) {
       fail("the number of observation types of " + std::string(1, letter) + " " + quoted(trimmed(columns(text, 1, 5))) +
            " is not a count");
       return;
@@ -454,7 +348,8 @@ void ObservationReader::glonassslots(std::string_view text) {
     if (entry.size() < 6 || entry[0] != 'R') continue;
     int number = 0;
     int channel = 0;
-    if (readint(entry.substr(1, 2), number) != Field::number || readint(entry.substr(3, 3), channel) != Field::number)
+    if (readwhole(entry.substr(1, 2), number) != FieldRead::number ||
+        readwhole(entry.substr(3, 3), channel) != FieldRead::number)
       continue;
     if (number < 1 || number >= static_cast<int>(header_.glonasschannel.size()) || channel < -7 || channel > 6)
       continue;
@@ -522,8 +417,8 @@ void ObservationReader::epochline(std::string_view text) {
   const std::size_t shift = modern ? 3 : 0; // of the fields after the year
   int flag = 0;
   int count = 0;
-  const Field flagfield = readint(columns(text, 28 + shift, 1), flag);
-  if (flagfield == Field::bad || flag > 6 || readint(columns(text, 29 + shift, 3), count) == Field::bad) {
+  const FieldRead flagfield = readwhole(columns(text, 28 + shift, 1), flag);
+  if (flagfield == FieldRead::bad || flag > 6 || readwhole(columns(text, 29 + shift, 3), count) == FieldRead::bad) {
     fail("the epoch record " + quoted(text) + " has no flag 0 to 6 and count of satellites");
     return;
   }
@@ -532,14 +427,14 @@ void ObservationReader::epochline(std::string_view text) {
                                                columns(text, 7 + shift, 2), columns(text, 10 + shift, 2),
                                                columns(text, 13 + shift, 2)};
   double second = 0.0;
-  const Field secondfield = readnumber(columns(text, 15 + shift, 11), second);
-  bool blankdate = secondfield == Field::blank;
-  bool readable = secondfield == Field::number || secondfield == Field::blank;
+  const FieldRead secondfield = readfixed(columns(text, 15 + shift, 11), second);
+  bool blankdate = secondfield == FieldRead::blank;
+  bool readable = secondfield == FieldRead::number || secondfield == FieldRead::blank;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const Field f = readint(fields[i], parts[i]);
-    blankdate = blankdate && f == Field::blank;
-    readable = readable && (f == Field::number || f == Field::blank);
-    if (f == Field::blank && secondfield != Field::blank) readable = false;
+    const FieldRead f = readwhole(fields[i], parts[i]);
+    blankdate = blankdate && f == FieldRead::blank;
+    readable = readable && (f == FieldRead::number || f == FieldRead::blank);
+    if (f == FieldRead::blank && secondfield != FieldRead::blank) readable = false;
   }
   const bool event = flag >= 2 && flag <= 5;
   if (!readable || (blankdate && !event)) {
@@ -572,7 +467,7 @@ void ObservationReader::epochline(std::string_view text) {
     }
   }
   double clock = 0.0;
-  if (readnumber(modern ? columns(text, 41, 15) : columns(text, 68, 12), clock) == Field::number)
+  if (readfixed(modern ? columns(text, 41, 15) : columns(text, 68, 12), clock) == FieldRead::number)
     epoch_.clockoffset = clock;
   satellitesdue_ = static_cast<std::size_t>(std::max(count, 0));
   satellitesread_ = 0;
@@ -599,7 +494,7 @@ void ObservationReader::epochline(std::string_view text) {
 bool ObservationReader::addsatellite(char letter, std::string_view number) {
   if (letter == ' ') letter = filesystem_ == 'M' ? 'G' : filesystem_;
   int value = 0;
-  if (!known(letter) || readint(number, value) != Field::number || value < 1) {
+  if (!known(letter) || readwhole(number, value) != FieldRead::number || value < 1) {
     fail("the satellite " + quoted(std::string(1, letter) + std::string(number)) + " is not a satellite of RINEX");
     return false;
   }
@@ -620,7 +515,7 @@ bool ObservationReader::addsatellite(char letter, std::string_view number) {
 }
 
 void ObservationReader::rinex2satellites(std::string_view text, std::size_t from) {
-  if (from == 0 && !isblank(columns(text, 0, 32))) {
+  if (from == 0 && !blankfield(columns(text, 0, 32))) {
     fail("a continuation of the epoch's satellites was due, not " + quoted(text));
     return;
   }
@@ -643,15 +538,15 @@ bool ObservationReader::readfields(std::string_view text, std::size_t first, std
     const std::string_view field = text.substr(column, kFieldWidth);
     ObservationValue &value = epoch_.values[first + k];
     double number = 0.0;
-    const Field f = readnumber(field.substr(0, kValueWidth), number);
-    if (f == Field::bad) {
+    const FieldRead f = readfixed(field.substr(0, kValueWidth), number);
+    if (f == FieldRead::bad) {
       fail("the value " + quoted(field.substr(0, kValueWidth)) + " of " + satellitename(satellite) +
            " is not a number");
       return false;
     }
-    if (f == Field::overflow) ++overflowfields_;
+    if (f == FieldRead::overflow) ++overflowfields_;
     // RINEX writes a missing observation as blanks or as 0.0.
-    value.present = f == Field::number && number != 0.0;
+    value.present = f == FieldRead::number && number != 0.0;
     value.value = value.present ? number : 0.0;
     for (std::size_t d = 0; d < 2; ++d) {
       const char c = field.size() > kValueWidth + d ? field[kValueWidth + d] : ' ';
@@ -664,7 +559,7 @@ bool ObservationReader::readfields(std::string_view text, std::size_t first, std
       (d == 0 ? value.lli : value.ssi) = digit;
     }
   }
-  if (column < text.size() && !isblank(text.substr(column))) {
+  if (column < text.size() && !blankfield(text.substr(column))) {
     fail("the line of " + satellitename(satellite) + " has more values than the header's " +
          std::to_string(satellite.count) + " observation types");
     return false;

@@ -4,14 +4,10 @@
 // time, reusing the epoch's vectors (no allocation per epoch once warmed up).
 //
 // Header
-//   RINEX 2 "# / TYPES OF OBSERV" is one list for every system; its two-letter
-//   types become RINEX 3 codes per system: C1 -> C1C; P1 -> C1W (C1P for
-//   GLONASS); C2 -> C2C; P2 -> C2W (C2P). A band's L, D and S follow its code:
-//   band 1 the C/A code when C1 is listed, else P1; band 2 the P code when P2
-//   is listed, else C2. Bands 5 to 8 and every band of Galileo, BeiDou, NavIC
-//   and SBAS take attribute X. A single-system file gives its system the list,
-//   a mixed file every system (G R E S J C), whether or not satellites of it
-//   come.
+//   RINEX 2 "# / TYPES OF OBSERV" is one list for every system; its types
+//   become RINEX 3 codes per system (rinex2codes.h). A single-system file
+//   gives its system the list, a mixed file every system (G R E S J C),
+//   whether or not satellites of it come.
 //   Errors: no "RINEX VERSION / TYPE" first, a type other than O, a version
 //   other than 2, 3 or 4, no observation types at all, a count that the
 //   listed codes do not match, a code repeated within a system, a system
@@ -36,14 +32,15 @@
 //   follow (marker, antenna, receiver, position, interval and observation
 //   types are taken), hand the header again when they changed it, and go to
 //   stationevent with no satellites (time 0 where the record leaves it blank).
-//   An epoch with no satellites is handed on empty. Blank lines between
+//   A value written as blanks or 0.0 (RINEX's two ways to say "missing") is
+//   absent. An epoch with no satellites is handed on empty. Blank lines between
 //   epochs are skipped. A field of asterisks (a Fortran number too wide for
 //   its field) is taken as absent and counted.
 //   Errors: a malformed epoch record (a date out of range, a flag above 6, a
 //   missing '>'), a satellite of a system without types or of an unknown
 //   system, a field that is not a number, a flag digit that is not a digit,
 //   values beyond the system's types, a satellite line where a '>' was due
-//   or a '>' where a satellite was due, and the file ending inside its header
+//   or a '>' where a satellite or an event's header line was due, the file ending inside its header
 //   or an epoch (that epoch is not handed on). After an error the reader
 //   takes no more lines; what it handed on before stays valid.
 
