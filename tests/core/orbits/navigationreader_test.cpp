@@ -74,7 +74,8 @@ TEST(NavigationReader, CountsTheVersion4RecordsItSkips) {
   std::size_t inav = 0;
   for (const SatelliteEphemerides &satellite : navigation.satellites[static_cast<std::size_t>(GnssSystem::galileo)])
     for (const KeplerEphemeris &ephemeris : satellite.kepler) ++(ephemeris.fnav ? fnav : inav);
-  EXPECT_EQ(fnav + navigation.duplicates, 108U - inav);
+  EXPECT_EQ(navigation.duplicates, 0U);
+  EXPECT_EQ(inav + fnav, 108U);
   EXPECT_GT(fnav, 0U);
   EXPECT_GT(inav, 0U);
 }
