@@ -329,6 +329,13 @@ int replaycommand(int argc, char **argv, int first) {
             "--position LAT,LON,HEIGHT");
       return status.fail("no observation epoch could be read; nothing written");
     }
+    std::uint64_t placed = 0;
+    for (const std::uint64_t count : intake.counts.observed) placed += count;
+    if (placed == 0)
+      return status.fail(
+          "no observation could be placed in the sky: the navigation holds no orbit of the "
+          "observations' satellites and day; give the broadcast orbits of that day with --nav FILE "
+          "(nothing written)");
     if (!intake.problem.empty()) status.told(false);
     status.take(station.observations.close(true));
   }
