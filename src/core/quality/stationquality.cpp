@@ -63,6 +63,7 @@ struct BandValues {
   int code = -1;
   int phase = -1;
   bool observed = false;
+  bool losslock = false; // on any of its carrier phases
 };
 
 bool present(const ObservationValue &value) { return value.present && value.value != 0.0; }
@@ -159,12 +160,19 @@ SlipTests testslips(SatelliteArcs &satellite, const EpochContext &context, bool 
   }
   const double geometryfree = phase1 * kSpeedOfLight / f1 - phase2 * kSpeedOfLight / f2; // [m]
   const bool gfgoes = satellite.gfpoints > 0 && continues(satellite.gftime, context);
+  if (!gfgoes) { // a new arc: how restless its ionosphere is, is not known yet
+    satellite.gfmoves = 0;
+    satellite.gfsquares = 0.0;
+  }
   // Its trend is known from two points on: the second only starts it.
-  if (gfgoes && satellite.gfpoints > 1) {
+  const bool gftrend = gfgoes && satellite.gfpoints > 1;
+  double move = 0.0; // [m] from the trend
+  if (gftrend) {
     const double step = context.time - satellite.gftime;
-    const double predicted = satellite.gf + satellite.gfrate * step;
-    const double limit = kGeometryFreeJump * std::max(1.0, step / kGeometryFreeInterval);
-    found.geometryfree = std::abs(geometryfree - predicted) > limit;
+    move = geometryfree - (satellite.gf + satellite.gfrate * step);
+    const double limit = std::max(kGeometryFreeJump * std::max(1.0, step / kGeometryFreeInterval),
+                                  kGeometryFreeSigmas * std::sqrt(satellite.gfsquares));
+    found.geometryfree = satellite.gfmoves >= kGeometryFreeSettle && std::abs(move) > limit;
   }
   const bool haswidelane = code1 != 0.0 && code2 != 0.0;
   // Wide-lane phase minus narrow-lane code, in wide-lane cycles.
@@ -179,6 +187,12 @@ SlipTests testslips(SatelliteArcs &satellite, const EpochContext &context, bool 
   }
   const bool slip = losslock || found.geometryfree || found.widelane;
 
+  if (gftrend && !slip) {
+    // The first moves weigh in fully, later ones as a moving average; a
+    // slip restarts the trend but leaves what is known of the ionosphere.
+    ++satellite.gfmoves;
+    satellite.gfsquares += (move * move - satellite.gfsquares) / std::min(satellite.gfmoves, kGeometryFreeMemory);
+  }
   if (gfgoes && !slip) {
     satellite.gfrate = (geometryfree - satellite.gf) / (context.time - satellite.gftime);
     ++satellite.gfpoints;
@@ -209,7 +223,8 @@ SlipTests testslips(SatelliteArcs &satellite, const EpochContext &context, bool 
 // Adds one multipath point to the band's arc, closing the arc first where it
 // does not go on.
 void addmultipath(QualityFigures &figures, SatelliteArcs &satellite, const EpochContext &context, char band,
-                  const BandValues &values, int pairphase, double multipath, const SatelliteGeometry *geometry) {
+                  const BandValues &values, int pairphase, bool restart, double multipath,
+                  const SatelliteGeometry *geometry) {
   BandArc *arc = nullptr;
   BandArc *unused = nullptr;
   for (BandArc &candidate : satellite.bands) {
@@ -217,7 +232,7 @@ void addmultipath(QualityFigures &figures, SatelliteArcs &satellite, const Epoch
     if (candidate.band == 0 && unused == nullptr) unused = &candidate;
   }
   if (arc != nullptr &&
-      (!continues(arc->lasttime, context) || arc->code != values.code || arc->phase != values.phase ||
+      (restart || !continues(arc->lasttime, context) || arc->code != values.code || arc->phase != values.phase ||
        arc->pairphase != pairphase || arc->points.size() >= static_cast<std::size_t>(kMaxArcPoints))) {
     closearc(figures, *arc);
     unused = arc;
@@ -258,7 +273,7 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
 
   // Band digit -> what the record holds in it.
   std::array<BandValues, 10> bands{};
-  bool anyobservation = false, anyphase = false, losslock = false;
+  bool anyobservation = false, anyphase = false;
   for (std::size_t c = 0; c < count; ++c) {
     const ObservationValue &value = epoch.values[record.first + c];
     const int digit = banddigit(codes[c].band());
@@ -270,10 +285,11 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
     if (codes[c].type() == 'L') {
       if (band.phase < 0) band.phase = static_cast<int>(c);
       anyphase = true;
-      losslock = losslock || (value.lli & 1U) != 0;
+      band.losslock = band.losslock || (value.lli & 1U) != 0;
     }
   }
   if (!anyobservation) return;
+  ++system.satelliteepochs;
 
   const bool placed = geometry != nullptr && geometry->answer == OrbitAnswer::ok;
   if (placed) {
@@ -303,6 +319,8 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
   const double f1 = frequency(layout.first), f2 = frequency(layout.second);
   const BandValues second =
       layout.second == 0 ? BandValues{} : bands[static_cast<std::size_t>(banddigit(layout.second))];
+  // Loss of lock on another band ends that band's arc alone, below.
+  const bool losslock = first.losslock || second.losslock;
   const SlipTests tests = testslips(satellite, context, open && losslock, f1, f2, value(first.phase),
                                     value(second.phase), value(first.code), value(second.code));
   const bool slip = open && (losslock || tests.geometryfree || tests.widelane);
@@ -325,7 +343,8 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
     const double a = (fi / fj) * (fi / fj);
     const double li = value(own.phase) * kSpeedOfLight / fi, lj = value(pairphase) * kSpeedOfLight / fj;
     const double multipath = value(own.code) - (1.0 + 2.0 / (a - 1.0)) * li + 2.0 / (a - 1.0) * lj;
-    addmultipath(figures, satellite, context, band, own, pairphase, multipath, placed ? geometry : nullptr);
+    addmultipath(figures, satellite, context, band, own, pairphase, own.losslock, multipath,
+                 placed ? geometry : nullptr);
   }
 }
 

@@ -204,6 +204,48 @@ TEST(StationQuality, SmoothChangesAndFirstObservationsAreNoSlips) {
   EXPECT_EQ(systemof(quality.figures, GnssSystem::gps).slips, 0U);
 }
 
+// A disturbed ionosphere moves the geometry-free combination by
+// centimetres an epoch, at random: no slip, while a jump well above those
+// moves still is one.
+TEST(StationQuality, RestlessIonosphereIsNoSlipButAJumpAboveItIs) {
+  const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C C2W L2W"}});
+  StationQuality quality;
+  Repeatable noise(5);
+  run(quality, header, 600, [&](int k, double seconds) {
+    SatelliteTruth truth = passat(GnssSystem::gps, 21, seconds);
+    truth.ionosphere += 0.12 * noise.next(); // L1 - L2 moves by up to 8 cm
+    truth.codeerror[1] = 0.3 * noise.next();
+    truth.codeerror[2] = 0.3 * noise.next();
+    if (k >= 400) truth.ambiguity[1] += 5.0; // 0.95 m
+    return std::vector<SatelliteTruth>{truth};
+  });
+  const SystemQuality &gps = systemof(quality.figures, GnssSystem::gps);
+  EXPECT_EQ(gps.slips, 1U);
+  EXPECT_EQ(gps.geometryfreeslips, 1U) << gps.widelaneslips << " " << gps.losslockslips;
+}
+
+// Loss of lock on a third band is no slip of the satellite: it ends that
+// band's arc alone.
+TEST(StationQuality, LossOfLockOnAThirdBandEndsItsArcAlone) {
+  const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C C2W L2W C5Q L5Q"}});
+  StationQuality quality;
+  run(quality, header, 400, [](int k, double seconds) {
+    SatelliteTruth truth = passat(GnssSystem::gps, 25, seconds);
+    truth.codeerror[1] = sinusoid(0.4, seconds);
+    truth.codeerror[2] = sinusoid(0.4, seconds, 1.0);
+    truth.codeerror[5] = sinusoid(0.4, seconds, 2.0) + (k >= 200 ? 3.0 : 0.0);
+    if (k >= 200) truth.ambiguity[5] += 11.0;
+    if (k == 200) truth.lli[5] = 1;
+    return std::vector<SatelliteTruth>{truth};
+  });
+  finishquality(quality);
+  EXPECT_EQ(systemof(quality.figures, GnssSystem::gps).slips, 0U);
+  EXPECT_EQ(multipathof(quality.figures, GnssSystem::gps, '1')->arcs, 1U);
+  EXPECT_EQ(multipathof(quality.figures, GnssSystem::gps, '5')->arcs, 2U);
+  const double truth = 0.4 / std::sqrt(2.0);
+  EXPECT_NEAR(rmsof(quality.figures, GnssSystem::gps, '5'), truth, 0.02 * truth);
+}
+
 // Epochs of slip records count each satellite they name; epochs of events
 // carry no observations and are passed over.
 TEST(StationQuality, SlipRecordsCountAndEventsAreNoObservations) {
@@ -252,13 +294,19 @@ TEST(StationQuality, ObservedAgainstExpectedCountsFirstBandObservationsOfHealthy
     SatelliteTruth g06 = passat(GnssSystem::gps, 6, seconds); // below the horizon
     g06.angles.elevation = -2.0;
     truths.push_back(g06);
+    SatelliteTruth e12 = passat(GnssSystem::galileo, 12, seconds); // observed throughout
+    e12.angles = {300.0, 50.0};
+    truths.push_back(e12);
 
     testing::SyntheticEpoch synthetic = syntheticepoch(header, kDayStart + seconds, truths);
-    std::vector<ExpectedSatellite> expected{
-        {GnssSystem::gps, 1, true, g01.angles},       {GnssSystem::gps, 1, true, g01.angles}, // named twice
-        {GnssSystem::gps, 2, true, g02.angles},       {GnssSystem::gps, 3, true, g03.angles},
-        {GnssSystem::gps, 4, false, g04.angles},      {GnssSystem::galileo, 11, true, {100.0, 60.0}}, // never observed
-        {GnssSystem::beidou, 20, true, {200.0, 50.0}}}; // not observed by it
+    std::vector<ExpectedSatellite> expected{{GnssSystem::gps, 1, true, g01.angles},
+                                            {GnssSystem::gps, 1, true, g01.angles}, // named twice
+                                            {GnssSystem::gps, 2, true, g02.angles},
+                                            {GnssSystem::gps, 3, true, g03.angles},
+                                            {GnssSystem::gps, 4, false, g04.angles},
+                                            {GnssSystem::galileo, 11, true, {100.0, 60.0}}, // never observed
+                                            {GnssSystem::galileo, 12, true, e12.angles},
+                                            {GnssSystem::beidou, 20, true, {200.0, 50.0}}}; // not observed by it
     takeepoch(quality, header, synthetic.epoch, synthetic.geometry, expected);
   }
   const SystemQuality &gps = systemof(quality.figures, GnssSystem::gps);
@@ -267,13 +315,13 @@ TEST(StationQuality, ObservedAgainstExpectedCountsFirstBandObservationsOfHealthy
   EXPECT_EQ(gps.expectedabovemask, 200U);
   EXPECT_EQ(gps.observedabovemask, 175U);
   const SystemQuality &galileo = systemof(quality.figures, GnssSystem::galileo);
-  EXPECT_EQ(galileo.expected, 100U);
-  EXPECT_EQ(galileo.observed, 0U);
+  EXPECT_EQ(galileo.expected, 200U);
+  EXPECT_EQ(galileo.observed, 100U);
   EXPECT_EQ(systemof(quality.figures, GnssSystem::beidou).expected, 0U);
   EXPECT_EQ(quality.figures.unplaced, 100U);
   const std::string text = qualitytext(quality.figures);
   EXPECT_EQ(text.substr(0, text.find('\n')),
-            "observed_expected: GPS 75.0 % (87.5 % above 10 deg), Galileo 0.0 % (0.0 % above 10 deg)");
+            "observed_expected: GPS 75.0 % (87.5 % above 10 deg), Galileo 50.0 % (50.0 % above 10 deg)");
   EXPECT_NE(text.find("\nlowest_elevation: -2.0 deg\n"), std::string::npos) << text;
 }
 
