@@ -66,7 +66,15 @@ struct BandValues {
   bool losslock = false; // on any of its carrier phases
 };
 
-bool present(const ObservationValue &value) { return value.present && value.value != 0.0; }
+bool present(const ObservationValue &value) {
+  return value.present && value.value != 0.0 && std::isfinite(value.value);
+}
+
+// Angles the orbits could not have given are taken as no angles at all.
+bool sane(const LookAngles &angles) {
+  return std::isfinite(angles.azimuth) && std::isfinite(angles.elevation) && angles.elevation >= -90.0 &&
+         angles.elevation <= 90.0;
+}
 
 SquareSums &add(SquareSums &sums, double square) {
   sums.sumsquares += square;
@@ -179,11 +187,17 @@ SlipTests testslips(SatelliteArcs &satellite, const EpochContext &context, bool 
   const double widelane =
       haswidelane ? (phase1 - phase2) - (f1 * code1 + f2 * code2) / (f1 + f2) * (f1 - f2) / kSpeedOfLight : 0.0;
   const bool wlgoes = haswidelane && satellite.wlpoints > 0 && continues(satellite.wltime, context);
+  bool damagedcode = false;
   if (wlgoes) {
     const double sigma = satellite.wlpoints >= kWideLaneSettle
                              ? std::sqrt(satellite.wlsquares / (satellite.wlpoints - 1))
                              : kWideLaneStartSigma;
-    found.widelane = std::abs(widelane - satellite.wlmean) > std::max(kWideLaneSigmas * sigma, kWideLaneMinimum);
+    const double jump = std::abs(widelane - satellite.wlmean);
+    found.widelane = jump > std::max(kWideLaneSigmas * sigma, kWideLaneMinimum);
+    // Carriers that the geometry-free test found steady and a wide lane far
+    // off: a damaged code, passed over.
+    damagedcode = jump > kWideLaneDamage && gftrend && satellite.gfmoves >= kGeometryFreeSettle && !found.geometryfree;
+    if (damagedcode) found.widelane = false;
   }
   const bool slip = losslock || found.geometryfree || found.widelane;
 
@@ -204,7 +218,7 @@ SlipTests testslips(SatelliteArcs &satellite, const EpochContext &context, bool 
   satellite.gftime = context.time;
 
   if (slip && !haswidelane) satellite.wlpoints = 0;
-  if (!haswidelane) return found;
+  if (!haswidelane || damagedcode) return found;
   if (!wlgoes || slip) satellite.wlpoints = 0;
   // Welford's running mean and sum of squared deviations.
   ++satellite.wlpoints;
@@ -233,7 +247,8 @@ void addmultipath(QualityFigures &figures, SatelliteArcs &satellite, const Epoch
   }
   if (arc != nullptr &&
       (restart || !continues(arc->lasttime, context) || arc->code != values.code || arc->phase != values.phase ||
-       arc->pairphase != pairphase || arc->points.size() >= static_cast<std::size_t>(kMaxArcPoints))) {
+       arc->pairphase != pairphase || arc->points.size() >= static_cast<std::size_t>(kMaxArcPoints) ||
+       std::abs(multipath - arc->reference) > kMultipathBreak)) {
     closearc(figures, *arc);
     unused = arc;
     arc = nullptr;
@@ -291,7 +306,7 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
   if (!anyobservation) return;
   ++system.satelliteepochs;
 
-  const bool placed = geometry != nullptr && geometry->answer == OrbitAnswer::ok;
+  const bool placed = geometry != nullptr && geometry->answer == OrbitAnswer::ok && sane(geometry->angles);
   if (placed) {
     figures.lowestelevation = figures.observedelevation ? std::min(figures.lowestelevation, geometry->angles.elevation)
                                                         : geometry->angles.elevation;
@@ -343,6 +358,7 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
     const double a = (fi / fj) * (fi / fj);
     const double li = value(own.phase) * kSpeedOfLight / fi, lj = value(pairphase) * kSpeedOfLight / fj;
     const double multipath = value(own.code) - (1.0 + 2.0 / (a - 1.0)) * li + 2.0 / (a - 1.0) * lj;
+    if (!std::isfinite(multipath)) continue;
     addmultipath(figures, satellite, context, band, own, pairphase, own.losslock, multipath,
                  placed ? geometry : nullptr);
   }
@@ -383,6 +399,7 @@ void takeepoch(StationQuality &quality, const StationHeader &header, const Obser
     return;
   }
   if (epoch.flag != EpochFlag::ok && epoch.flag != EpochFlag::powerfailure) return;
+  if (!std::isfinite(epoch.gpstime)) return; // no reader gives one: nothing to place it by
   if (epoch.flag == EpochFlag::powerfailure)
     for (SatelliteArcs &satellite : work.satellites) {
       closearcs(figures, satellite);
@@ -422,7 +439,7 @@ void takeepoch(StationQuality &quality, const StationHeader &header, const Obser
 
   for (const ExpectedSatellite &satellite : expected) {
     const int key = slotkey(satellite.system, satellite.number);
-    if (key < 0 || !satellite.healthy || satellite.angles.elevation < 0.0) continue;
+    if (key < 0 || !satellite.healthy || !sane(satellite.angles) || satellite.angles.elevation < 0.0) continue;
     const auto s = static_cast<std::size_t>(systemindex(satellite.system));
     if (layouts[s].first == 0) continue; // a system the receiver was not set to observe
     std::uint64_t &stamp = work.expectedat[static_cast<std::size_t>(key)];

@@ -24,7 +24,8 @@
 //   the points above the mask is removed per arc; an arc ends at a slip, a
 //   loss of lock on its band, a gap of more than kArcGapIntervals intervals,
 //   a change of the codes it is made of, a power failure, an ephemeris
-//   change the caller reports, or kMaxArcPoints points. Arcs of fewer than
+//   change the caller reports, a value more than kMultipathBreak from the
+//   arc's first, or kMaxArcPoints points. Arcs of fewer than
 //   kMinArcPoints points above the mask are left out (their mean is not
 //   known well enough). The RMS is taken over the points above the mask.
 // - Slips: one per satellite and epoch at which any of these holds, at any
@@ -41,7 +42,8 @@
 //   - the Melbourne-Wuebbena wide lane leaves its running mean over the arc
 //     by more than kWideLaneSigmas standard deviations (kWideLaneStartSigma
 //     for its first kWideLaneSettle epochs) and by at least kWideLaneMinimum
-//     cycles;
+//     cycles (but not by more than kWideLaneDamage cycles while the
+//     geometry-free test finds the carriers steady: a damaged code);
 //   - an epoch of slip records (flag 6) names the satellite.
 //   Observations: epochs with a carrier phase of the system's first band.
 
@@ -73,9 +75,12 @@ struct ExpectedSatellite {
   LookAngles angles;
 };
 
-inline constexpr int kArcGapIntervals = 4;            // an arc outlives a gap of up to this many intervals
-inline constexpr int kMinArcPoints = 10;              // above the mask, for an arc to count in multipath
-inline constexpr int kMaxArcPoints = 1 << 16;         // an arc longer than this is closed and a new one begun
+inline constexpr int kArcGapIntervals = 4;    // an arc outlives a gap of up to this many intervals
+inline constexpr int kMinArcPoints = 10;      // above the mask, for an arc to count in multipath
+inline constexpr int kMaxArcPoints = 1 << 16; // an arc longer than this is closed and a new one begun
+// [m] multipath this far from its arc's first value is a damaged code, not
+// multipath: the arc ends there and another begins.
+inline constexpr double kMultipathBreak = 100.0;
 inline constexpr double kGeometryFreeJump = 0.05;     // [m]
 inline constexpr double kGeometryFreeInterval = 30.0; // [s] the jump limit grows in proportion beyond it
 // A disturbed ionosphere (high latitudes, scintillation) moves the
@@ -89,6 +94,9 @@ inline constexpr double kWideLaneSigmas = 4.0;
 inline constexpr double kWideLaneMinimum = 0.8;    // [cycles]
 inline constexpr int kWideLaneSettle = 10;         // epochs of an arc before its own spread is trusted
 inline constexpr double kWideLaneStartSigma = 1.0; // [cycles] assumed spread before then
+// [cycles] a wide lane this far off while the geometry-free test finds the
+// carriers steady is a damaged code, not a slip.
+inline constexpr double kWideLaneDamage = 50.0;
 
 // Multipath is binned by elevation (every point) and in sky cells and
 // azimuth sectors (the points above the mask).

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -416,6 +417,67 @@ TEST(StationQuality, GlonassMultipathUsesEachSatellitesChannel) {
   EXPECT_NEAR(rmsof(quality.figures, GnssSystem::glonass, '2'), truth, 0.02 * truth);
   EXPECT_EQ(systemof(quality.figures, GnssSystem::glonass).slips, 0U);
   EXPECT_EQ(quality.figures.unknownchannel, 10U);
+}
+
+// Damage in one epoch of one satellite: passed over, and the figures stay
+// those of the sound observations (finite, no slip, the multipath's RMS).
+TEST(StationQuality, DamagedRecordsArePassedOver) {
+  using Damage = std::function<void(testing::SyntheticEpoch &)>;
+  struct Case {
+    const char *name;
+    Damage damage;
+  };
+  const auto code = [](testing::SyntheticEpoch &synthetic, double value) {
+    synthetic.epoch.values[synthetic.epoch.satellites[1].first].value = value; // G11's C1C
+  };
+  const Case cases[] = {
+      {"record beyond the values", [](auto &s) { s.epoch.satellites[1].first = s.epoch.values.size() - 1; }},
+      {"record of a huge count", [](auto &s) { s.epoch.satellites[1].count = std::size_t{1} << 40U; }},
+      {"satellite number 0", [](auto &s) { s.epoch.satellites[1].number = 0; }},
+      {"satellite number 250", [](auto &s) { s.epoch.satellites[1].number = 250; }},
+      {"system the header has no codes for", [](auto &s) { s.epoch.satellites[1].system = GnssSystem::beidou; }},
+      {"system of no row", [](auto &s) { s.epoch.satellites[1].system = GnssSystem::other; }},
+      {"code not a number", [&](auto &s) { code(s, std::numeric_limits<double>::quiet_NaN()); }},
+      {"code infinite", [&](auto &s) { code(s, std::numeric_limits<double>::infinity()); }},
+      {"code a kilometre off", [&](auto &s) { code(s, s.epoch.values[s.epoch.satellites[1].first].value + 1000.0); }},
+      {"code beyond any float", [&](auto &s) { code(s, 1.0e300); }},
+      {"no geometry rows", [](auto &s) { s.geometry.clear(); }},
+      {"elevation not a number",
+       [](auto &s) { s.geometry[1].angles.elevation = std::numeric_limits<double>::quiet_NaN(); }},
+      {"elevation beyond the zenith", [](auto &s) { s.geometry[1].angles.elevation = 500.0; }},
+      {"azimuth infinite", [](auto &s) { s.geometry[1].angles.azimuth = std::numeric_limits<double>::infinity(); }},
+      {"expected at an elevation not a number",
+       [](auto &s) { s.expected[1].angles.elevation = std::numeric_limits<double>::quiet_NaN(); }},
+      {"time not a number", [](auto &s) { s.epoch.gpstime = std::numeric_limits<double>::quiet_NaN(); }},
+  };
+  const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C C2W L2W"}});
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    StationQuality quality;
+    for (int k = 0; k < 300; ++k) {
+      const double seconds = k * kStep;
+      std::vector<SatelliteTruth> truths;
+      for (const int number : {10, 11}) {
+        SatelliteTruth truth = passat(GnssSystem::gps, number, seconds);
+        truth.codeerror[1] = sinusoid(0.5, seconds, number);
+        truth.codeerror[2] = sinusoid(0.5, seconds, 2.0 * number);
+        truth.angles = {100.0 * number, 50.0};
+        truths.push_back(truth);
+      }
+      testing::SyntheticEpoch synthetic = syntheticepoch(header, kDayStart + seconds, truths);
+      if (k == 150) row.damage(synthetic);
+      testing::feed(quality, header, synthetic);
+    }
+    finishquality(quality);
+    const double truth = 0.5 / std::sqrt(2.0);
+    EXPECT_NEAR(rmsof(quality.figures, GnssSystem::gps, '1'), truth, 0.03 * truth);
+    EXPECT_NEAR(rmsof(quality.figures, GnssSystem::gps, '2'), truth, 0.03 * truth);
+    EXPECT_EQ(systemof(quality.figures, GnssSystem::gps).slips, 0U);
+    EXPECT_EQ(quality.figures.lowestelevation, 50.0);
+    const std::string text = qualitytext(quality.figures);
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+  }
 }
 
 // A day taken in two slices, each finished at its end, adds up to the day
