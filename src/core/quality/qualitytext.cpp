@@ -24,7 +24,7 @@ double percent(std::uint64_t part, std::uint64_t whole) {
 std::string observedline(const QualityFigures &figures) {
   std::string line;
   for (const SystemQuality &system : figures.systems) {
-    if (system.expected == 0) continue;
+    if (system.expected == 0 || system.satelliteepochs == 0) continue;
     line += line.empty() ? " " : ", ";
     line += systemrow(system.system)->name;
     line += format(" %.1f %%", percent(system.observed, system.expected));

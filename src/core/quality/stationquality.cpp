@@ -63,9 +63,18 @@ struct BandValues {
   int code = -1;
   int phase = -1;
   bool observed = false;
+  bool losslock = false; // on any of its carrier phases
 };
 
-bool present(const ObservationValue &value) { return value.present && value.value != 0.0; }
+bool present(const ObservationValue &value) {
+  return value.present && value.value != 0.0 && std::isfinite(value.value);
+}
+
+// Angles the orbits could not have given are taken as no angles at all.
+bool sane(const LookAngles &angles) {
+  return std::isfinite(angles.azimuth) && std::isfinite(angles.elevation) && angles.elevation >= -90.0 &&
+         angles.elevation <= 90.0;
+}
 
 SquareSums &add(SquareSums &sums, double square) {
   sums.sumsquares += square;
@@ -159,26 +168,45 @@ SlipTests testslips(SatelliteArcs &satellite, const EpochContext &context, bool 
   }
   const double geometryfree = phase1 * kSpeedOfLight / f1 - phase2 * kSpeedOfLight / f2; // [m]
   const bool gfgoes = satellite.gfpoints > 0 && continues(satellite.gftime, context);
+  if (!gfgoes) { // a new arc: how restless its ionosphere is, is not known yet
+    satellite.gfmoves = 0;
+    satellite.gfsquares = 0.0;
+  }
   // Its trend is known from two points on: the second only starts it.
-  if (gfgoes && satellite.gfpoints > 1) {
+  const bool gftrend = gfgoes && satellite.gfpoints > 1;
+  double move = 0.0; // [m] from the trend
+  if (gftrend) {
     const double step = context.time - satellite.gftime;
-    const double predicted = satellite.gf + satellite.gfrate * step;
-    const double limit = kGeometryFreeJump * std::max(1.0, step / kGeometryFreeInterval);
-    found.geometryfree = std::abs(geometryfree - predicted) > limit;
+    move = geometryfree - (satellite.gf + satellite.gfrate * step);
+    const double limit = std::max(kGeometryFreeJump * std::max(1.0, step / kGeometryFreeInterval),
+                                  kGeometryFreeSigmas * std::sqrt(satellite.gfsquares));
+    found.geometryfree = satellite.gfmoves >= kGeometryFreeSettle && std::abs(move) > limit;
   }
   const bool haswidelane = code1 != 0.0 && code2 != 0.0;
   // Wide-lane phase minus narrow-lane code, in wide-lane cycles.
   const double widelane =
       haswidelane ? (phase1 - phase2) - (f1 * code1 + f2 * code2) / (f1 + f2) * (f1 - f2) / kSpeedOfLight : 0.0;
   const bool wlgoes = haswidelane && satellite.wlpoints > 0 && continues(satellite.wltime, context);
+  bool damagedcode = false;
   if (wlgoes) {
     const double sigma = satellite.wlpoints >= kWideLaneSettle
                              ? std::sqrt(satellite.wlsquares / (satellite.wlpoints - 1))
                              : kWideLaneStartSigma;
-    found.widelane = std::abs(widelane - satellite.wlmean) > std::max(kWideLaneSigmas * sigma, kWideLaneMinimum);
+    const double jump = std::abs(widelane - satellite.wlmean);
+    found.widelane = jump > std::max(kWideLaneSigmas * sigma, kWideLaneMinimum);
+    // Carriers that the geometry-free test found steady and a wide lane far
+    // off: a damaged code, passed over.
+    damagedcode = jump > kWideLaneDamage && gftrend && satellite.gfmoves >= kGeometryFreeSettle && !found.geometryfree;
+    if (damagedcode) found.widelane = false;
   }
   const bool slip = losslock || found.geometryfree || found.widelane;
 
+  if (gftrend && !slip) {
+    // The first moves weigh in fully, later ones as a moving average; a
+    // slip restarts the trend but leaves what is known of the ionosphere.
+    ++satellite.gfmoves;
+    satellite.gfsquares += (move * move - satellite.gfsquares) / std::min(satellite.gfmoves, kGeometryFreeMemory);
+  }
   if (gfgoes && !slip) {
     satellite.gfrate = (geometryfree - satellite.gf) / (context.time - satellite.gftime);
     ++satellite.gfpoints;
@@ -190,7 +218,7 @@ SlipTests testslips(SatelliteArcs &satellite, const EpochContext &context, bool 
   satellite.gftime = context.time;
 
   if (slip && !haswidelane) satellite.wlpoints = 0;
-  if (!haswidelane) return found;
+  if (!haswidelane || damagedcode) return found;
   if (!wlgoes || slip) satellite.wlpoints = 0;
   // Welford's running mean and sum of squared deviations.
   ++satellite.wlpoints;
@@ -209,7 +237,8 @@ SlipTests testslips(SatelliteArcs &satellite, const EpochContext &context, bool 
 // Adds one multipath point to the band's arc, closing the arc first where it
 // does not go on.
 void addmultipath(QualityFigures &figures, SatelliteArcs &satellite, const EpochContext &context, char band,
-                  const BandValues &values, int pairphase, double multipath, const SatelliteGeometry *geometry) {
+                  const BandValues &values, int pairphase, bool restart, double multipath,
+                  const SatelliteGeometry *geometry) {
   BandArc *arc = nullptr;
   BandArc *unused = nullptr;
   for (BandArc &candidate : satellite.bands) {
@@ -217,8 +246,9 @@ void addmultipath(QualityFigures &figures, SatelliteArcs &satellite, const Epoch
     if (candidate.band == 0 && unused == nullptr) unused = &candidate;
   }
   if (arc != nullptr &&
-      (!continues(arc->lasttime, context) || arc->code != values.code || arc->phase != values.phase ||
-       arc->pairphase != pairphase || arc->points.size() >= static_cast<std::size_t>(kMaxArcPoints))) {
+      (restart || !continues(arc->lasttime, context) || arc->code != values.code || arc->phase != values.phase ||
+       arc->pairphase != pairphase || arc->points.size() >= static_cast<std::size_t>(kMaxArcPoints) ||
+       std::abs(multipath - arc->reference) > kMultipathBreak)) {
     closearc(figures, *arc);
     unused = arc;
     arc = nullptr;
@@ -258,7 +288,7 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
 
   // Band digit -> what the record holds in it.
   std::array<BandValues, 10> bands{};
-  bool anyobservation = false, anyphase = false, losslock = false;
+  bool anyobservation = false, anyphase = false;
   for (std::size_t c = 0; c < count; ++c) {
     const ObservationValue &value = epoch.values[record.first + c];
     const int digit = banddigit(codes[c].band());
@@ -270,12 +300,13 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
     if (codes[c].type() == 'L') {
       if (band.phase < 0) band.phase = static_cast<int>(c);
       anyphase = true;
-      losslock = losslock || (value.lli & 1U) != 0;
+      band.losslock = band.losslock || (value.lli & 1U) != 0;
     }
   }
   if (!anyobservation) return;
+  ++system.satelliteepochs;
 
-  const bool placed = geometry != nullptr && geometry->answer == OrbitAnswer::ok;
+  const bool placed = geometry != nullptr && geometry->answer == OrbitAnswer::ok && sane(geometry->angles);
   if (placed) {
     figures.lowestelevation = figures.observedelevation ? std::min(figures.lowestelevation, geometry->angles.elevation)
                                                         : geometry->angles.elevation;
@@ -303,6 +334,8 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
   const double f1 = frequency(layout.first), f2 = frequency(layout.second);
   const BandValues second =
       layout.second == 0 ? BandValues{} : bands[static_cast<std::size_t>(banddigit(layout.second))];
+  // Loss of lock on another band ends that band's arc alone, below.
+  const bool losslock = first.losslock || second.losslock;
   const SlipTests tests = testslips(satellite, context, open && losslock, f1, f2, value(first.phase),
                                     value(second.phase), value(first.code), value(second.code));
   const bool slip = open && (losslock || tests.geometryfree || tests.widelane);
@@ -325,7 +358,9 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
     const double a = (fi / fj) * (fi / fj);
     const double li = value(own.phase) * kSpeedOfLight / fi, lj = value(pairphase) * kSpeedOfLight / fj;
     const double multipath = value(own.code) - (1.0 + 2.0 / (a - 1.0)) * li + 2.0 / (a - 1.0) * lj;
-    addmultipath(figures, satellite, context, band, own, pairphase, multipath, placed ? geometry : nullptr);
+    if (!std::isfinite(multipath)) continue;
+    addmultipath(figures, satellite, context, band, own, pairphase, own.losslock, multipath,
+                 placed ? geometry : nullptr);
   }
 }
 
@@ -364,6 +399,7 @@ void takeepoch(StationQuality &quality, const StationHeader &header, const Obser
     return;
   }
   if (epoch.flag != EpochFlag::ok && epoch.flag != EpochFlag::powerfailure) return;
+  if (!std::isfinite(epoch.gpstime)) return; // no reader gives one: nothing to place it by
   if (epoch.flag == EpochFlag::powerfailure)
     for (SatelliteArcs &satellite : work.satellites) {
       closearcs(figures, satellite);
@@ -403,7 +439,7 @@ void takeepoch(StationQuality &quality, const StationHeader &header, const Obser
 
   for (const ExpectedSatellite &satellite : expected) {
     const int key = slotkey(satellite.system, satellite.number);
-    if (key < 0 || !satellite.healthy || satellite.angles.elevation < 0.0) continue;
+    if (key < 0 || !satellite.healthy || !sane(satellite.angles) || satellite.angles.elevation < 0.0) continue;
     const auto s = static_cast<std::size_t>(systemindex(satellite.system));
     if (layouts[s].first == 0) continue; // a system the receiver was not set to observe
     std::uint64_t &stamp = work.expectedat[static_cast<std::size_t>(key)];

@@ -13,27 +13,39 @@
 //   carrier phase, Doppler or strength) that is present and not zero.
 // - Expected: an epoch at which the orbits put a satellite with a healthy
 //   ephemeris at 0 degrees of elevation or above (and, for the second figure,
-//   at the mask or above); observed: those of them at which the epoch holds
-//   an observation of the satellite system's first band.
+//   at the mask or above), of a system the header lists codes for; observed:
+//   those of them at which the epoch holds an observation of the satellite
+//   system's first band. A system is written once any satellite of it was
+//   observed.
 // - Multipath MPi of band i: P_i - (1 + 2/(a-1)) L_i + (2/(a-1)) L_j, with
 //   a = (f_i/f_j)^2 and carrier phases in metres; j is the second band for
 //   the first band, the first band for every other. The code and the phase
 //   of a band are its first listed codes present at the epoch. The mean of
 //   the points above the mask is removed per arc; an arc ends at a slip, a
-//   gap of more than kArcGapIntervals intervals, a change of the codes it is
-//   made of, a power failure, an ephemeris change the caller reports, or
-//   kMaxArcPoints points. Arcs of fewer than kMinArcPoints points above the
-//   mask are left out (their mean is not known well enough). The RMS is
-//   taken over the points above the mask.
-// - Slips: one per satellite and epoch at which any of these holds: a carrier
-//   phase with loss of lock (bit 0) while the satellite's arc is open; the
-//   geometry-free combination L1 - L2 [m] of the first and second band
-//   leaves its linear extrapolation from the arc's two epochs before by more
-//   than kGeometryFreeJump (scaled up by gaps over kGeometryFreeInterval); the Melbourne-Wuebbena wide lane
-//   leaves its running mean over the arc by more than kWideLaneSigmas of its
-//   standard deviation and at least kWideLaneMinimum cycles; an epoch of
-//   slip records (flag 6) names the satellite. Observations: epochs with a
-//   carrier phase of the system's first band.
+//   loss of lock on its band, a gap of more than kArcGapIntervals intervals,
+//   a change of the codes it is made of, a power failure, an ephemeris
+//   change the caller reports, a value more than kMultipathBreak from the
+//   arc's first, or kMaxArcPoints points. Arcs of fewer than
+//   kMinArcPoints points above the mask are left out (their mean is not
+//   known well enough). The RMS is taken over the points above the mask.
+// - Slips: one per satellite and epoch at which any of these holds, at any
+//   elevation:
+//   - a carrier phase of the first or second band with loss of lock (bit 0)
+//     while the satellite's arc is open (it had a carrier phase within
+//     kArcGapIntervals intervals); on another band it ends that band's arc;
+//   - the geometry-free combination L1 - L2 [m] of the first and second
+//     band leaves its linear extrapolation from the arc's two epochs before
+//     by more than kGeometryFreeJump (scaled up in proportion for gaps over
+//     kGeometryFreeInterval) and by more than kGeometryFreeSigmas times the
+//     RMS of its recent moves from that extrapolation (tested once the arc
+//     has shown kGeometryFreeSettle such moves);
+//   - the Melbourne-Wuebbena wide lane leaves its running mean over the arc
+//     by more than kWideLaneSigmas standard deviations (kWideLaneStartSigma
+//     for its first kWideLaneSettle epochs) and by at least kWideLaneMinimum
+//     cycles (but not by more than kWideLaneDamage cycles while the
+//     geometry-free test finds the carriers steady: a damaged code);
+//   - an epoch of slip records (flag 6) names the satellite.
+//   Observations: epochs with a carrier phase of the system's first band.
 
 #include <array>
 #include <cstdint>
@@ -63,15 +75,28 @@ struct ExpectedSatellite {
   LookAngles angles;
 };
 
-inline constexpr int kArcGapIntervals = 4;            // an arc outlives a gap of up to this many intervals
-inline constexpr int kMinArcPoints = 10;              // above the mask, for an arc to count in multipath
-inline constexpr int kMaxArcPoints = 1 << 16;         // an arc longer than this is closed and a new one begun
+inline constexpr int kArcGapIntervals = 4;    // an arc outlives a gap of up to this many intervals
+inline constexpr int kMinArcPoints = 10;      // above the mask, for an arc to count in multipath
+inline constexpr int kMaxArcPoints = 1 << 16; // an arc longer than this is closed and a new one begun
+// [m] multipath this far from its arc's first value is a damaged code, not
+// multipath: the arc ends there and another begins.
+inline constexpr double kMultipathBreak = 100.0;
 inline constexpr double kGeometryFreeJump = 0.05;     // [m]
 inline constexpr double kGeometryFreeInterval = 30.0; // [s] the jump limit grows in proportion beyond it
+// A disturbed ionosphere (high latitudes, scintillation) moves the
+// geometry-free combination by centimetres from one epoch to the next: the
+// limit is also this many times the arc's recent RMS of those moves, taken
+// over about kGeometryFreeMemory epochs.
+inline constexpr double kGeometryFreeSigmas = 4.0;
+inline constexpr int kGeometryFreeMemory = 10;
+inline constexpr int kGeometryFreeSettle = 3; // moves of an arc before the test begins
 inline constexpr double kWideLaneSigmas = 4.0;
 inline constexpr double kWideLaneMinimum = 0.8;    // [cycles]
 inline constexpr int kWideLaneSettle = 10;         // epochs of an arc before its own spread is trusted
 inline constexpr double kWideLaneStartSigma = 1.0; // [cycles] assumed spread before then
+// [cycles] a wide lane this far off while the geometry-free test finds the
+// carriers steady is a damaged code, not a slip.
+inline constexpr double kWideLaneDamage = 50.0;
 
 // Multipath is binned by elevation (every point) and in sky cells and
 // azimuth sectors (the points above the mask).
@@ -105,6 +130,7 @@ struct SystemQuality {
   std::uint64_t observed = 0;
   std::uint64_t expectedabovemask = 0;
   std::uint64_t observedabovemask = 0;
+  std::uint64_t satelliteepochs = 0;   // with any observation
   std::uint64_t phaseobservations = 0; // epochs with a first-band carrier phase
   std::uint64_t slips = 0;
   // What found the slips (one slip may be found by several).
@@ -158,6 +184,8 @@ struct SatelliteArcs {
   // The slip tests over the first and second band.
   int gfpoints = 0;
   double gftime = 0.0, gf = 0.0, gfrate = 0.0; // [s], [m], [m/s]
+  int gfmoves = 0;                             // moves from the trend seen since the arc began
+  double gfsquares = 0.0;                      // [m^2] recent mean square of its moves from the trend
   int wlpoints = 0;
   double wltime = 0.0;                  // [s]
   double wlmean = 0.0, wlsquares = 0.0; // [cycles], running sum of squared deviations

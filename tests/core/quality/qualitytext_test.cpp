@@ -27,6 +27,7 @@ TEST(QualityText, LinesOfEveryFigure) {
   QualityFigures figures;
   figures.mask = 7.5;
   SystemQuality &gps = systemof(figures, GnssSystem::gps);
+  gps.satelliteepochs = 1000;
   gps.expected = 1000;
   gps.observed = 978;
   gps.expectedabovemask = 900;
@@ -34,9 +35,12 @@ TEST(QualityText, LinesOfEveryFigure) {
   gps.phaseobservations = 25680;
   gps.slips = 12;
   SystemQuality &glonass = systemof(figures, GnssSystem::glonass);
+  glonass.satelliteepochs = 10;
   glonass.expected = 10;
   glonass.observed = 10;
   glonass.phaseobservations = 10;
+  SystemQuality &beidou = systemof(figures, GnssSystem::beidou); // listed, never observed
+  beidou.expected = 500;
   figures.multipath = {band(GnssSystem::galileo, '5', 0.3, 10), band(GnssSystem::gps, '5', 0.296, 10),
                        band(GnssSystem::gps, '1', 0.414, 10),   band(GnssSystem::galileo, '1', 0.25, 10),
                        band(GnssSystem::gps, '2', 0.52, 10),    band(GnssSystem::beidou, '2', 0.7, 0)};

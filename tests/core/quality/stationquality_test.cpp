@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -204,6 +205,48 @@ TEST(StationQuality, SmoothChangesAndFirstObservationsAreNoSlips) {
   EXPECT_EQ(systemof(quality.figures, GnssSystem::gps).slips, 0U);
 }
 
+// A disturbed ionosphere moves the geometry-free combination by
+// centimetres an epoch, at random: no slip, while a jump well above those
+// moves still is one.
+TEST(StationQuality, RestlessIonosphereIsNoSlipButAJumpAboveItIs) {
+  const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C C2W L2W"}});
+  StationQuality quality;
+  Repeatable noise(5);
+  run(quality, header, 600, [&](int k, double seconds) {
+    SatelliteTruth truth = passat(GnssSystem::gps, 21, seconds);
+    truth.ionosphere += 0.12 * noise.next(); // L1 - L2 moves by up to 8 cm
+    truth.codeerror[1] = 0.3 * noise.next();
+    truth.codeerror[2] = 0.3 * noise.next();
+    if (k >= 400) truth.ambiguity[1] += 5.0; // 0.95 m
+    return std::vector<SatelliteTruth>{truth};
+  });
+  const SystemQuality &gps = systemof(quality.figures, GnssSystem::gps);
+  EXPECT_EQ(gps.slips, 1U);
+  EXPECT_EQ(gps.geometryfreeslips, 1U) << gps.widelaneslips << " " << gps.losslockslips;
+}
+
+// Loss of lock on a third band is no slip of the satellite: it ends that
+// band's arc alone.
+TEST(StationQuality, LossOfLockOnAThirdBandEndsItsArcAlone) {
+  const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C C2W L2W C5Q L5Q"}});
+  StationQuality quality;
+  run(quality, header, 400, [](int k, double seconds) {
+    SatelliteTruth truth = passat(GnssSystem::gps, 25, seconds);
+    truth.codeerror[1] = sinusoid(0.4, seconds);
+    truth.codeerror[2] = sinusoid(0.4, seconds, 1.0);
+    truth.codeerror[5] = sinusoid(0.4, seconds, 2.0) + (k >= 200 ? 3.0 : 0.0);
+    if (k >= 200) truth.ambiguity[5] += 11.0;
+    if (k == 200) truth.lli[5] = 1;
+    return std::vector<SatelliteTruth>{truth};
+  });
+  finishquality(quality);
+  EXPECT_EQ(systemof(quality.figures, GnssSystem::gps).slips, 0U);
+  EXPECT_EQ(multipathof(quality.figures, GnssSystem::gps, '1')->arcs, 1U);
+  EXPECT_EQ(multipathof(quality.figures, GnssSystem::gps, '5')->arcs, 2U);
+  const double truth = 0.4 / std::sqrt(2.0);
+  EXPECT_NEAR(rmsof(quality.figures, GnssSystem::gps, '5'), truth, 0.02 * truth);
+}
+
 // Epochs of slip records count each satellite they name; epochs of events
 // carry no observations and are passed over.
 TEST(StationQuality, SlipRecordsCountAndEventsAreNoObservations) {
@@ -252,13 +295,19 @@ TEST(StationQuality, ObservedAgainstExpectedCountsFirstBandObservationsOfHealthy
     SatelliteTruth g06 = passat(GnssSystem::gps, 6, seconds); // below the horizon
     g06.angles.elevation = -2.0;
     truths.push_back(g06);
+    SatelliteTruth e12 = passat(GnssSystem::galileo, 12, seconds); // observed throughout
+    e12.angles = {300.0, 50.0};
+    truths.push_back(e12);
 
     testing::SyntheticEpoch synthetic = syntheticepoch(header, kDayStart + seconds, truths);
-    std::vector<ExpectedSatellite> expected{
-        {GnssSystem::gps, 1, true, g01.angles},       {GnssSystem::gps, 1, true, g01.angles}, // named twice
-        {GnssSystem::gps, 2, true, g02.angles},       {GnssSystem::gps, 3, true, g03.angles},
-        {GnssSystem::gps, 4, false, g04.angles},      {GnssSystem::galileo, 11, true, {100.0, 60.0}}, // never observed
-        {GnssSystem::beidou, 20, true, {200.0, 50.0}}}; // not observed by it
+    std::vector<ExpectedSatellite> expected{{GnssSystem::gps, 1, true, g01.angles},
+                                            {GnssSystem::gps, 1, true, g01.angles}, // named twice
+                                            {GnssSystem::gps, 2, true, g02.angles},
+                                            {GnssSystem::gps, 3, true, g03.angles},
+                                            {GnssSystem::gps, 4, false, g04.angles},
+                                            {GnssSystem::galileo, 11, true, {100.0, 60.0}}, // never observed
+                                            {GnssSystem::galileo, 12, true, e12.angles},
+                                            {GnssSystem::beidou, 20, true, {200.0, 50.0}}}; // not observed by it
     takeepoch(quality, header, synthetic.epoch, synthetic.geometry, expected);
   }
   const SystemQuality &gps = systemof(quality.figures, GnssSystem::gps);
@@ -267,13 +316,13 @@ TEST(StationQuality, ObservedAgainstExpectedCountsFirstBandObservationsOfHealthy
   EXPECT_EQ(gps.expectedabovemask, 200U);
   EXPECT_EQ(gps.observedabovemask, 175U);
   const SystemQuality &galileo = systemof(quality.figures, GnssSystem::galileo);
-  EXPECT_EQ(galileo.expected, 100U);
-  EXPECT_EQ(galileo.observed, 0U);
+  EXPECT_EQ(galileo.expected, 200U);
+  EXPECT_EQ(galileo.observed, 100U);
   EXPECT_EQ(systemof(quality.figures, GnssSystem::beidou).expected, 0U);
   EXPECT_EQ(quality.figures.unplaced, 100U);
   const std::string text = qualitytext(quality.figures);
   EXPECT_EQ(text.substr(0, text.find('\n')),
-            "observed_expected: GPS 75.0 % (87.5 % above 10 deg), Galileo 0.0 % (0.0 % above 10 deg)");
+            "observed_expected: GPS 75.0 % (87.5 % above 10 deg), Galileo 50.0 % (50.0 % above 10 deg)");
   EXPECT_NE(text.find("\nlowest_elevation: -2.0 deg\n"), std::string::npos) << text;
 }
 
@@ -368,6 +417,67 @@ TEST(StationQuality, GlonassMultipathUsesEachSatellitesChannel) {
   EXPECT_NEAR(rmsof(quality.figures, GnssSystem::glonass, '2'), truth, 0.02 * truth);
   EXPECT_EQ(systemof(quality.figures, GnssSystem::glonass).slips, 0U);
   EXPECT_EQ(quality.figures.unknownchannel, 10U);
+}
+
+// Damage in one epoch of one satellite: passed over, and the figures stay
+// those of the sound observations (finite, no slip, the multipath's RMS).
+TEST(StationQuality, DamagedRecordsArePassedOver) {
+  using Damage = std::function<void(testing::SyntheticEpoch &)>;
+  struct Case {
+    const char *name;
+    Damage damage;
+  };
+  const auto code = [](testing::SyntheticEpoch &synthetic, double value) {
+    synthetic.epoch.values[synthetic.epoch.satellites[1].first].value = value; // G11's C1C
+  };
+  const Case cases[] = {
+      {"record beyond the values", [](auto &s) { s.epoch.satellites[1].first = s.epoch.values.size() - 1; }},
+      {"record of a huge count", [](auto &s) { s.epoch.satellites[1].count = std::size_t{1} << 40U; }},
+      {"satellite number 0", [](auto &s) { s.epoch.satellites[1].number = 0; }},
+      {"satellite number 250", [](auto &s) { s.epoch.satellites[1].number = 250; }},
+      {"system the header has no codes for", [](auto &s) { s.epoch.satellites[1].system = GnssSystem::beidou; }},
+      {"system of no row", [](auto &s) { s.epoch.satellites[1].system = GnssSystem::other; }},
+      {"code not a number", [&](auto &s) { code(s, std::numeric_limits<double>::quiet_NaN()); }},
+      {"code infinite", [&](auto &s) { code(s, std::numeric_limits<double>::infinity()); }},
+      {"code a kilometre off", [&](auto &s) { code(s, s.epoch.values[s.epoch.satellites[1].first].value + 1000.0); }},
+      {"code beyond any float", [&](auto &s) { code(s, 1.0e300); }},
+      {"no geometry rows", [](auto &s) { s.geometry.clear(); }},
+      {"elevation not a number",
+       [](auto &s) { s.geometry[1].angles.elevation = std::numeric_limits<double>::quiet_NaN(); }},
+      {"elevation beyond the zenith", [](auto &s) { s.geometry[1].angles.elevation = 500.0; }},
+      {"azimuth infinite", [](auto &s) { s.geometry[1].angles.azimuth = std::numeric_limits<double>::infinity(); }},
+      {"expected at an elevation not a number",
+       [](auto &s) { s.expected[1].angles.elevation = std::numeric_limits<double>::quiet_NaN(); }},
+      {"time not a number", [](auto &s) { s.epoch.gpstime = std::numeric_limits<double>::quiet_NaN(); }},
+  };
+  const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C C2W L2W"}});
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    StationQuality quality;
+    for (int k = 0; k < 300; ++k) {
+      const double seconds = k * kStep;
+      std::vector<SatelliteTruth> truths;
+      for (const int number : {10, 11}) {
+        SatelliteTruth truth = passat(GnssSystem::gps, number, seconds);
+        truth.codeerror[1] = sinusoid(0.5, seconds, number);
+        truth.codeerror[2] = sinusoid(0.5, seconds, 2.0 * number);
+        truth.angles = {100.0 * number, 50.0};
+        truths.push_back(truth);
+      }
+      testing::SyntheticEpoch synthetic = syntheticepoch(header, kDayStart + seconds, truths);
+      if (k == 150) row.damage(synthetic);
+      testing::feed(quality, header, synthetic);
+    }
+    finishquality(quality);
+    const double truth = 0.5 / std::sqrt(2.0);
+    EXPECT_NEAR(rmsof(quality.figures, GnssSystem::gps, '1'), truth, 0.03 * truth);
+    EXPECT_NEAR(rmsof(quality.figures, GnssSystem::gps, '2'), truth, 0.03 * truth);
+    EXPECT_EQ(systemof(quality.figures, GnssSystem::gps).slips, 0U);
+    EXPECT_EQ(quality.figures.lowestelevation, 50.0);
+    const std::string text = qualitytext(quality.figures);
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+  }
 }
 
 // A day taken in two slices, each finished at its end, adds up to the day
