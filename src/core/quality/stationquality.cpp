@@ -475,6 +475,7 @@ void addfigures(QualityFigures &total, const QualityFigures &part) {
     SystemQuality &into = total.systems[s];
     const SystemQuality &from = part.systems[s];
     into.expected += from.expected;
+    into.satelliteepochs += from.satelliteepochs;
     into.observed += from.observed;
     into.expectedabovemask += from.expectedabovemask;
     into.observedabovemask += from.observedabovemask;

@@ -230,12 +230,25 @@ void exportrows(ObservationExport &out, const StationHeader &header, const Syste
   }
 }
 
+// The quality of the UTC day of a GPS time: a new day closes the arcs of
+// the days before it.
+StationQuality &dayquality(StationIntake &intake, double gpstime) {
+  const auto day = static_cast<std::int32_t>(std::floor((utcfromgps(gpstime) + kUnixAtGpsEpoch) / kSecondsPerDay));
+  auto found =
+      std::lower_bound(intake.days.begin(), intake.days.end(), day,
+                       [](const StationIntake::DayQuality &held, std::int32_t wanted) { return held.day < wanted; });
+  if (found != intake.days.end() && found->day == day) return found->quality;
+  for (StationIntake::DayQuality &held : intake.days) finishquality(held.quality);
+  found = intake.days.insert(found, StationIntake::DayQuality{day, {}});
+  found->quality.figures.mask = intake.settings.mask;
+  return found->quality;
+}
+
 } // namespace
 
 void takestationheader(StationIntake &intake, SkyState &sky, const StationHeader &header) {
   ++intake.counts.headers;
   intake.header = header;
-  intake.quality.figures.mask = intake.settings.mask;
   if (intake.settings.position) intake.station = intake.settings.position;
   else if (header.position) intake.station = header.position;
   if (intake.station) takeposition(sky, geodeticfromecef(*intake.station));
@@ -249,7 +262,7 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
   case EpochFlag::powerfailure: ++counts.powerfailures; break;
   case EpochFlag::cycleslips:
     ++counts.sliprecords;
-    takeepoch(intake.quality, header, epoch, {}, {});
+    takeepoch(dayquality(intake, epoch.gpstime), header, epoch, {}, {});
     return;
   case EpochFlag::movingantenna:
   case EpochFlag::newsite:
@@ -326,13 +339,20 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
     addreports(reports, orbit.system, orbit.number, cellplace(angles), states);
   }
 
-  takeepoch(intake.quality, header, epoch, intake.geometry, intake.expected);
+  takeepoch(dayquality(intake, epoch.gpstime), header, epoch, intake.geometry, intake.expected);
   takereports(intake, signals, reports.reports);
   takegpsl1(sky, reports.gpsl1);
 }
 
 void settlestation(StationIntake &intake) {
-  if (intake.counts.headers > 0) finishquality(intake.quality);
+  for (StationIntake::DayQuality &held : intake.days) finishquality(held.quality);
+}
+
+QualityFigures stationfigures(const StationIntake &intake) {
+  QualityFigures total;
+  total.mask = intake.settings.mask;
+  for (const StationIntake::DayQuality &held : intake.days) addfigures(total, held.quality.figures);
+  return total;
 }
 
 } // namespace zenitrax

@@ -71,7 +71,13 @@ struct StationIntake {
   std::optional<Ecef> station;         // where the observations are seen from
   StationCounts counts;
   std::string problem; // the first thing that stopped a file being read; "" when none
-  StationQuality quality;
+  // The quality figures per UTC day, ordered by day: a survey file keeps
+  // them with its day slices. Arcs end at midnight, as day files do.
+  struct DayQuality {
+    std::int32_t day = 0; // days since 1970-01-01
+    StationQuality quality;
+  };
+  std::vector<DayQuality> days;
 
   // Held from one epoch to the next, never part of the survey.
   IntakeHints hints;
@@ -91,5 +97,8 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
 
 // The end of a run: the quality figures take the arcs still open.
 void settlestation(StationIntake &intake);
+
+// The figures of every day together (settle first).
+QualityFigures stationfigures(const StationIntake &intake);
 
 } // namespace zenitrax

@@ -28,7 +28,7 @@ std::string strengthsline(const StationIntake &intake) {
 
 std::string stationstatstext(const StationIntake *intake) {
   if (intake == nullptr) return noqualitytext();
-  return qualitytext(intake->quality.figures) + orbitsline(*intake) + strengthsline(*intake);
+  return qualitytext(stationfigures(*intake)) + orbitsline(*intake) + strengthsline(*intake);
 }
 
 } // namespace zenitrax
