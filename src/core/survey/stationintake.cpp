@@ -173,7 +173,7 @@ void addreports(EpochReports &out, GnssSystem system, int number, const CellPlac
 
 // The signal-aware survey takes the epoch's reports as GSV cycles of one
 // talker and signal each, 16 blocks to a message.
-void takereports(StationIntake &intake, SignalSurvey &signals, std::vector<SignalReport> &reports) {
+void takereports(StationIntake &intake, SignalSurvey &signalsurvey, std::vector<SignalReport> &reports) {
   std::stable_sort(reports.begin(), reports.end(),
                    [](const SignalReport &a, const SignalReport &b) { return a.order() < b.order(); });
   std::size_t at = 0;
@@ -254,7 +254,7 @@ void takestationheader(StationIntake &intake, SkyState &sky, const StationHeader
   if (intake.station) takeposition(sky, geodeticfromecef(*intake.station));
 }
 
-void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signals, const StationHeader &header,
+void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signalsurvey, const StationHeader &header,
                       const ObservationEpoch &epoch) {
   StationCounts &counts = intake.counts;
   switch (epoch.flag) {
@@ -287,7 +287,7 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
   time.valid = true;
   time.latitude = site.latitude;
   time.longitude = site.longitude;
-  taketimesentence(signals, time);
+  taketimesentence(signalsurvey, time);
 
   EpochReports reports;
   std::vector<SignalState> states;
@@ -340,7 +340,7 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
   }
 
   takeepoch(dayquality(intake, epoch.gpstime), header, epoch, intake.geometry, intake.expected);
-  takereports(intake, signals, reports.reports);
+  takereports(intake, signalsurvey, reports.reports);
   takegpsl1(sky, reports.gpsl1);
 }
 
