@@ -177,6 +177,7 @@ bench: deps-bench
 	$(BUILD)/bench/zenitrax_command_bench $(CLI) $(BUILD)/bench/zenitrax_plain_replay
 	$(BUILD)/bench/zenitrax_window_bench
 	bench/window_process.sh $(APP) $(CLI) 60
+	bench/station_process.sh $(CLI) ../shared/rinex-samples
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD) out
