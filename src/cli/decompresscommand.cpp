@@ -176,21 +176,22 @@ bool decompressfile(const std::string &path, const std::string &outfolder, const
     complain(sink.failure.message);
     return false; // the writer, dropped, leaves no file
   }
-  if (error != 0) complain(systemerror("cannot read", path, error));
-  const bool whole = error == 0 && !plain.failed();
-  if (!whole && plain.plainbytes() == 0) {
-    if (plain.failed())
-      complain("\"" + path + "\": " + plain.result().message + "; nothing could be decoded, nothing written");
+  if (error == 0 && !plain.failed()) return ExitStatus().take(writer.commit());
+  // Damaged or unreadable part way: what was decoded before is sound and kept.
+  const std::string why =
+      error != 0 ? systemerror("cannot read", path, error) : "\"" + path + "\": " + plain.result().message;
+  if (plain.plainbytes() == 0) {
+    complain(why + "; nothing could be decoded, nothing written");
     return false;
   }
   if (Result saved = writer.commit(); !saved.ok) {
+    complain(why);
     complain(saved.message);
     return false;
   }
-  if (plain.failed())
-    complain("\"" + path + "\": " + plain.result().message + "; \"" + out + "\" is cut short there: it holds the " +
-             std::to_string(plain.plainbytes()) + " bytes decoded before it");
-  return whole;
+  complain(why + "; \"" + out + "\" is cut short there: it holds the " + std::to_string(plain.plainbytes()) +
+           " bytes decoded before it");
+  return false;
 }
 
 } // namespace

@@ -73,11 +73,10 @@ bool parseinteger(std::string_view text, std::int64_t &value) {
 }
 
 // Writes value / 10^decimals right-aligned into width columns as a Fortran
-// F format does ("-0.250", "0.005"). False when it does not fit.
+// F format does ("-0.250", "0.005"), digits straight into place from the
+// right. False when it does not fit. width > decimals + 1.
 bool writefixed(char *field, std::size_t width, std::int64_t value, int decimals) {
-  char digits[24];
-  char *end = digits + sizeof digits;
-  char *p = end;
+  char *p = field + width;
   const bool negative = value < 0;
   auto rest = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   for (int i = 0; i < decimals; ++i) {
@@ -88,12 +87,13 @@ bool writefixed(char *field, std::size_t width, std::int64_t value, int decimals
   do {
     *--p = static_cast<char>('0' + rest % 10);
     rest /= 10;
-  } while (rest != 0);
-  if (negative) *--p = '-';
-  const auto length = static_cast<std::size_t>(end - p);
-  if (length > width) return false;
-  std::memset(field, ' ', width - length);
-  std::memcpy(field + (width - length), p, length);
+  } while (rest != 0 && p != field);
+  if (rest != 0) return false;
+  if (negative) {
+    if (p == field) return false;
+    *--p = '-';
+  }
+  while (p != field) *--p = ' ';
   return true;
 }
 
@@ -375,8 +375,9 @@ void HatanakaDecoder::satelliteline(std::string_view text, LineSink &out) {
       arc.order = -1;
       continue;
     }
-    std::size_t end = text.find(' ', at);
-    if (end == std::string_view::npos) end = text.size();
+    // Fields are a dozen characters: a plain loop beats a search call.
+    std::size_t end = at;
+    while (end < text.size() && text[end] != ' ') ++end;
     if (end == at) {
       arc.order = -1;
     } else if (!parsearcfield(text.substr(at, end - at), arc)) {

@@ -43,6 +43,7 @@ public:
   // Whole epochs handed on (observation epochs and special events).
   std::uint64_t epochs() const { return epochs_; }
 
+private:
   // One observation type's differences. u[0] is the value, u[k] its latest
   // k-th difference; order grows from 0 to the arc's order as the arc ages.
   struct Arc {
@@ -51,7 +52,6 @@ public:
     std::int8_t limit = 0;  // the order the arc was started with
   };
 
-private:
   enum class Stage : std::uint8_t { versionline, programline, header, epochline, clockline, satellites, eventlines };
 
   struct Satellite {

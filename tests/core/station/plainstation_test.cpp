@@ -48,16 +48,28 @@ std::string gzipped(std::string_view text) {
 
 std::string sample(const std::string &name) { return std::string(ZENITRAX_RINEX_SAMPLES_DIR) + "/" + name; }
 
-// The two full days arrive as gzipped Compact RINEX: a whole day of epochs
-// at 30 s, each with as many records as it names satellites.
-TEST(PlainStationBytes, DecodesTheGzippedDays) {
-  for (const char *day : {"AJAC00FRA_R_20242090000_01D_30S_MO.crx.gz", "NYA100NOR_S_20241270000_01D_30S_MO.crx.gz"}) {
-    SCOPED_TRACE(day);
-    const std::string file = testsupport::readtext(sample(day));
+// The files without a plain twin: the two full days, gzipped, and a part of
+// an hour. Every epoch 30 s after the one before, from its start to its end,
+// each with as many records as it names satellites.
+TEST(PlainStationBytes, DecodesTheFilesWithoutTwinsToWholeEpochs) {
+  struct Recording {
+    const char *file;
+    bool gzip;
+    double first; // [s] of the day
+    std::size_t epochs;
+  };
+  const Recording recordings[] = {
+      {"AJAC00FRA_R_20242090000_01D_30S_MO.crx.gz", true, 0, 2880}, // 24 hours
+      {"NYA100NOR_S_20241270000_01D_30S_MO.crx.gz", true, 0, 2880},
+      {"KMS300DNK_R_20221591000_01H_30S_MO.crx", false, 36000, 19}, // 10:00:00 to 10:09:00
+  };
+  for (const Recording &recording : recordings) {
+    SCOPED_TRACE(recording.file);
+    const std::string file = testsupport::readtext(sample(recording.file));
     if (file.empty()) GTEST_SKIP() << "samples folder " << ZENITRAX_RINEX_SAMPLES_DIR << " is absent: skipped";
     const Plain plain = plainof(file);
     ASSERT_TRUE(plain.result.ok) << plain.result.message;
-    EXPECT_TRUE(plain.gzip && plain.hatanaka);
+    EXPECT_TRUE(plain.gzip == recording.gzip && plain.hatanaka);
     const std::vector<std::string> lines = testsupport::splitlines(plain.text);
     ASSERT_GT(lines.size(), 100u);
     EXPECT_TRUE(lines[0].ends_with("RINEX VERSION / TYPE") && lines[0][20] == 'O') << lines[0];
@@ -66,10 +78,10 @@ TEST(PlainStationBytes, DecodesTheGzippedDays) {
     ASSERT_LT(line, lines.size());
     ++line;
     std::size_t epochs = 0;
-    double lastsecond = -30;
+    double lastsecond = recording.first - 30;
     while (line < lines.size()) {
       const std::string &epoch = lines[line];
-      ASSERT_TRUE(epoch.starts_with("> 2024 ")) << epoch;
+      ASSERT_TRUE(epoch.starts_with("> 20")) << epoch;
       ASSERT_EQ(epoch[31], '0') << epoch;
       const std::size_t count = std::stoul(epoch.substr(32, 3));
       const double second =
@@ -86,7 +98,7 @@ TEST(PlainStationBytes, DecodesTheGzippedDays) {
       line += count + 1;
       ++epochs;
     }
-    EXPECT_EQ(epochs, 2880u); // 24 hours at 30 s
+    EXPECT_EQ(epochs, recording.epochs);
   }
 }
 
