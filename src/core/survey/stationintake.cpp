@@ -188,7 +188,7 @@ void takereports(StationIntake &intake, SignalSurvey &signalsurvey, std::vector<
       packed.message = message;
       packed.count = static_cast<int>(std::min<std::size_t>(GsvReading::kMaxBlocks, end - from));
       for (int i = 0; i < packed.count; ++i) packed.blocks[static_cast<std::size_t>(i)] = reports[from + i].block;
-      takeblocks(signals, intake.hints, packed);
+      takeblocks(signalsurvey, intake.hints, packed);
     }
     at = end;
   }
