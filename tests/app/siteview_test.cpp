@@ -20,6 +20,7 @@
 #include "core/horizon/horizonformats.h"
 #include "core/horizon/sitehorizon.h"
 #include "core/nmea/framing.h"
+#include "core/signals/gnsssignals.h"
 #include "core/signals/signalreading.h"
 #include "core/signals/signalsinks.h"
 #include "core/signals/siteposition.h"
@@ -331,6 +332,35 @@ TEST_F(SiteViewTest, SaveAndLoadSurveyThroughTheSiteMenu) {
   w.trigger("loadsurvey1");
   EXPECT_FALSE(reported.isEmpty());
   EXPECT_EQ(w.form->sky().coveragearray, stored->coveragearray);
+}
+
+// Station files open in the background and replace the survey: the grids of
+// the main window take their GPS L1 C/A reports, the signal-aware survey
+// every system; the files are never changed.
+TEST_F(SiteViewTest, OpensStationFilesInTheBackgroundAndShowsThem) {
+  const std::filesystem::path samples = ZENITRAX_RINEX_SAMPLES_DIR;
+  const std::string observations = "KMS300DNK_R_20221591000_01H_30S_MO.crx";
+  const std::string navigation = "KMS300DNK_R_20221591000_01H_MN.rnx.gz";
+  if (!std::filesystem::exists(samples / observations)) GTEST_SKIP() << "no station samples in " << samples;
+  std::filesystem::copy_file(samples / observations, survey.path() / observations);
+  std::filesystem::copy_file(samples / navigation, survey.path() / navigation);
+  const auto before = testsupport::readbytes(survey.file(observations));
+
+  WindowUnderTest w(settings());
+  choosefile(survey.file(observations), [](QFileDialog *dialog) {
+    EXPECT_EQ(dialog->objectName(), "SiteDialog1");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+  });
+  w.trigger("openstationfiles1");
+  ASSERT_TRUE(waitfor([&] { return w.form->sky().maxcoverage > 0; }, 30000));
+  // The navigation beside the observations placed every system.
+  for (const GnssSystem system : {GnssSystem::gps, GnssSystem::glonass, GnssSystem::galileo, GnssSystem::beidou}) {
+    bool found = false;
+    for (const SignalLayer &layer : w.form->signalsurvey().layers) found = found || layer.key.system == system;
+    EXPECT_TRUE(found) << systemname(system);
+  }
+  EXPECT_FALSE(w.form->sky().latitudetext.empty());
+  EXPECT_EQ(testsupport::readbytes(survey.file(observations)), before);
 }
 
 // Run again under QT_SCALE_FACTOR=2 (its own ctest entry): the site view is
