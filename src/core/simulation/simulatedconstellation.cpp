@@ -265,13 +265,17 @@ std::size_t nearestrecord(const SimulatedSatellite &satellite, double t) {
   return static_cast<std::size_t>(std::clamp(index, 0.0, static_cast<double>(count - 1)));
 }
 
-EcefVector satelliteposition(const SimulatedSatellite &satellite, double t) {
+EcefVector recordposition(const SimulatedSatellite &satellite, std::size_t index, double t) {
   if (satellite.system == GnssSystem::glonass) {
-    const GlonassRecord &record = satellite.glonass[nearestrecord(satellite, t)];
+    const GlonassRecord &record = satellite.glonass[index];
     return glonassintegrate(record.state, t - record.gpstime).position;
   }
-  const KeplerEphemeris &eph = satellite.kepler[nearestrecord(satellite, t)];
+  const KeplerEphemeris &eph = satellite.kepler[index];
   return keplerposition(eph, keplerconstants(satellite.system), weekseconds(satellite, eph, t));
+}
+
+EcefVector satelliteposition(const SimulatedSatellite &satellite, double t) {
+  return recordposition(satellite, nearestrecord(satellite, t), t);
 }
 
 double satelliteclock(const SimulatedSatellite &satellite, double t) {

@@ -46,6 +46,8 @@ EcefVector satelliteposition(const SimulatedSatellite &satellite, double t);
 double satelliteclock(const SimulatedSatellite &satellite, double t);
 // Index of the record nearest in time to GPS time t.
 std::size_t nearestrecord(const SimulatedSatellite &satellite, double t);
+// Position [m] at GPS time t from record number `record`, whether or not it is the nearest.
+EcefVector recordposition(const SimulatedSatellite &satellite, std::size_t record, double t);
 
 // A value as the navigation file writes it: 13 significant digits.
 double asnavigationwrites(double value);
