@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/optiontable.h"
 #include "cli/signals.h"
+#include "core/io/atomicwrite.h"
 #include "core/io/systemerror.h"
 #include "core/simulation/receiversim.h"
 #include "core/simulation/stationsim.h"
@@ -99,14 +100,25 @@ bool writefile(const std::string &path, const std::string &text) {
 }
 
 // The station day: the navigation file whole (it is small), the
-// observations a stretch of epochs at a time.
+// observations a stretch of epochs at a time. A file that could not be
+// finished is removed rather than left looking like a shorter day.
 int writestationday(const StationOptions &options, const std::string &obs, const std::string &nav,
                     const std::string &qualitytruth) {
   ExitStatus status;
-  StationSimulator simulator(options);
-  if (!writefile(nav, simulator.navigationfile())) return status.fail(systemerror("cannot write", nav, errno));
+  // Files only: a device or folder is refused before anything is written,
+  // and a file of ours can be removed again when it could not be finished.
+  for (const std::string *path : {&obs, &nav, &qualitytruth})
+    if (!path->empty() && !status.take(checksavetarget(*path))) return status.code();
   std::FILE *out = std::fopen(obs.c_str(), "wb");
   if (out == nullptr) return status.fail(systemerror("cannot create", obs, errno));
+  StationSimulator simulator(options);
+  if (!writefile(nav, simulator.navigationfile())) {
+    const int error = errno;
+    std::fclose(out);
+    std::remove(obs.c_str());
+    std::remove(nav.c_str());
+    return status.fail(systemerror("cannot write", nav, error));
+  }
   std::string block;
   simulator.appendheader(block);
   bool failed = false;
@@ -116,8 +128,12 @@ int writestationday(const StationOptions &options, const std::string &obs, const
     block.clear();
     if (simulator.done()) break;
   }
+  const int error = errno;
   if (std::fclose(out) != 0) failed = true;
-  if (failed) return status.fail(systemerror("cannot write", obs, errno));
+  if (failed) {
+    std::remove(obs.c_str());
+    return status.fail(systemerror("cannot write", obs, error));
+  }
   if (!qualitytruth.empty() && !writefile(qualitytruth, simulator.truthcsv()))
     return status.fail(systemerror("cannot write", qualitytruth, errno));
   return kExitOk;

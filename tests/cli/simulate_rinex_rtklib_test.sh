@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A simulated station hour positioned by Debian's RTKLIB (rnx2rtkp, single
+# point): its positions agree with the header's to a few metres only when
+# orbits, clocks, ranges and the atmosphere of both files hang together as
+# a real receiver's and a real navigation message's do. Skipped without RTKLIB.
+set -u
+cli=$1
+source "$(dirname "$0")/../support/testlib.sh"
+
+command -v rnx2rtkp >/dev/null || skip "rnx2rtkp is not installed (package rtklib): no outside check of the simulated files"
+
+for site in garden harbour; do
+  "$cli" simulate --format rinex --site $site --hours 1 --obs "$work/$site.obs" --nav "$work/$site.nav"
+  check $? "simulate --format rinex --site $site exits 0"
+done
+
+# The files carry the broadcast ionosphere's coefficients and the simulated
+# delays follow them and a standard troposphere, as rnx2rtkp models them when
+# asked to (its own default leaves both out, which alone puts heights ~10 m
+# off). navsys: 1 GPS, 4 GLONASS, 8 Galileo, 32 BeiDou.
+# Rows: site, its latitude and longitude (the antenna is 100 m up), navsys,
+# the distance allowed [m], what is used.
+for row in "garden 50.9406 6.9581 45 1 all four systems" "garden 50.9406 6.9581 1 2 GPS" \
+  "garden 50.9406 6.9581 4 2 GLONASS" "garden 50.9406 6.9581 8 2 Galileo" "garden 50.9406 6.9581 32 2 BeiDou" \
+  "harbour -33.8688 151.2093 45 1 all four systems south of the equator"; do
+  read -r site lat lon navsys limit name <<<"$row"
+  printf 'pos1-posmode =single\npos1-ionoopt =brdc\npos1-tropopt =saas\npos1-elmask =10\npos1-navsys =%s\n' \
+    "$navsys" >"$work/spp.conf"
+  rnx2rtkp -k "$work/spp.conf" -o "$work/out.pos" "$work/$site.obs" "$work/$site.nav" 2>/dev/null
+  # The mean of the epochs' solutions, north, east and up of the site [m].
+  result=$(awk -v lat="$lat" -v lon="$lon" '
+    !/^%/ && NF >= 5 { n++; north += ($3 - lat) * 111250; east += ($4 - lon) * 111250 * cos(lat * 3.14159265 / 180); up += $5 - 100 }
+    END { if (n == 0) { print "none"; exit } printf "%d %.2f %.2f %.2f %.2f\n", n, north / n, east / n, up / n, sqrt(north * north + east * east + up * up) / n }' \
+    "$work/out.pos")
+  read -r epochs north east up error <<<"$result"
+  [ "$epochs" != none ] && [ "$epochs" -ge 100 ] && awk -v e="$error" -v l="$limit" 'BEGIN { exit !(e < l) }'
+  check $? "rnx2rtkp places the antenna within $limit m from $name ($result: epochs, north, east, up, distance)"
+done
+
+finish
