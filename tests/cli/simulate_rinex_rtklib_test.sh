@@ -32,7 +32,7 @@ for row in "garden 50.9406 6.9581 45 1 all four systems" "garden 50.9406 6.9581 
     !/^%/ && NF >= 5 { n++; north += ($3 - lat) * 111250; east += ($4 - lon) * 111250 * cos(lat * 3.14159265 / 180); up += $5 - 100 }
     END { if (n == 0) { print "none"; exit } printf "%d %.2f %.2f %.2f %.2f\n", n, north / n, east / n, up / n, sqrt(north * north + east * east + up * up) / n }' \
     "$work/out.pos")
-  read -r epochs north east up error <<<"$result"
+  read -r epochs _ _ _ error <<<"$result"
   [ "$epochs" != none ] && [ "$epochs" -ge 100 ] && awk -v e="$error" -v l="$limit" 'BEGIN { exit !(e < l) }'
   check $? "rnx2rtkp places the antenna within $limit m from $name ($result: epochs, north, east, up, distance)"
 done
