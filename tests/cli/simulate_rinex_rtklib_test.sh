@@ -2,7 +2,8 @@
 # A simulated station hour positioned by Debian's RTKLIB (rnx2rtkp, single
 # point): its positions agree with the header's to a few metres only when
 # orbits, clocks, ranges and the atmosphere of both files hang together as
-# a real receiver's and a real navigation message's do. Skipped without RTKLIB.
+# a real receiver's and a real navigation message's do; and its look angles
+# keep what is observed to the site's open sky. Skipped without RTKLIB.
 set -u
 cli=$1
 source "$(dirname "$0")/../support/testlib.sh"
@@ -36,5 +37,19 @@ for row in "garden 50.9406 6.9581 45 1 all four systems" "garden 50.9406 6.9581 
   [ "$epochs" != none ] && [ "$epochs" -ge 100 ] && awk -v e="$error" -v l="$limit" 'BEGIN { exit !(e < l) }'
   check $? "rnx2rtkp places the antenna within $limit m from $name ($result: epochs, north, east, up, distance)"
 done
+
+# RTKLIB's own look angles of what the file holds: no satellite it places
+# behind the garden's house, shed or roof (2 degrees of edge allowed, its
+# angles have one decimal) is in the file.
+"$cli" simulate --format rinex --site garden --hours 1 --obs "$work/g.obs" --nav "$work/g.nav" --truth "$work/g.csv"
+printf 'pos1-posmode =single\npos1-ionoopt =brdc\npos1-tropopt =saas\npos1-elmask =0\npos1-navsys =45\n' >"$work/spp.conf"
+rnx2rtkp -k "$work/spp.conf" -y 2 -o "$work/g.pos" "$work/g.obs" "$work/g.nav" 2>/dev/null
+# $SAT,week,seconds,satellite,frequency,azimuth,elevation,...
+result=$(awk -F, 'NR == FNR { if (FNR > 1) hard[$1] = $2; next }
+  /^[$]SAT/ { a = int($6) % 360; b = (a + 1) % 360; h = hard[a] < hard[b] ? hard[a] : hard[b]; n++; if ($7 < h - 2.1) behind++ }
+  END { printf "%d %d\n", n, behind }' "$work/g.csv" "$work/g.pos.stat")
+read -r seen behind <<<"$result"
+[ "$seen" -gt 2000 ] && [ "$behind" -eq 0 ]
+check $? "no satellite RTKLIB places behind an obstruction is observed ($seen looked at, $behind behind)"
 
 finish
