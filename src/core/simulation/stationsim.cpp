@@ -297,7 +297,7 @@ void StationSimulator::appendepoch(std::string &out) {
       const double noise = 0.12 * band.codenoise * weakness * gaussian();
       const double code = geometric + delay + multipath + noise;
       const double carrier =
-          (geometric - delay + 0.002 * weakness * gaussian()) / wavelength + static_cast<double>(track.ambiguity[b]);
+          (geometric - delay + 0.001 * weakness * gaussian()) / wavelength + static_cast<double>(track.ambiguity[b]);
       const int ssi = std::clamp(static_cast<int>(strength[b] / 6.0), 1, 9);
       const char ssichar = static_cast<char>('0' + ssi);
       appendfixed3(lines, code, 14);
@@ -309,10 +309,15 @@ void StationSimulator::appendepoch(std::string &out) {
       appendfixed3(lines, strength[b], 14);
       lines.append("  ");
 
-      // The truth: the code's multipath and noise above the mask, arcs
-      // broken where an estimator has to start again.
-      if (elevation < kTruthMask || slip || ephemerischanged || !track.sampled[b]) closearc(track, static_cast<int>(b));
-      if (elevation >= kTruthMask) {
+      // The truth: the code's multipath and noise above the mask where the
+      // code-minus-carrier combination can be formed (this band's code and
+      // carrier and its partner's carrier: the first band pairs with the
+      // second, the others with the first), arcs broken where an estimator
+      // has to start again.
+      const std::size_t partner = b == 0 ? 1 : 0;
+      const bool formed = elevation >= kTruthMask && partner < bands && tracked[partner];
+      if (!formed || slip || ephemerischanged || !track.sampled[b]) closearc(track, static_cast<int>(b));
+      if (formed) {
         Accumulator &arc = track.arc[b];
         const double residual = multipath + noise;
         arc.sum += residual;

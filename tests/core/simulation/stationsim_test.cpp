@@ -157,5 +157,104 @@ TEST(StationSimulatorTest, TruthHoldsMultipathPerBandAndTheWall) {
   EXPECT_NE(day.truth.find("\nwall_sector,,,20-60\n"), std::string::npos);
 }
 
+// The code-minus-carrier combination of the written numbers finds the
+// multipath the truth says was put in: geometry, clocks and the ionosphere
+// (by 1/f^2, GLONASS per channel) cancel, so the files' code, carrier and
+// frequencies hang together. Arcs break as an estimator breaks them: at the
+// loss-of-lock flag, at a jump of the geometry-free carrier, at a gap and at a
+// new ephemeris.
+TEST(StationSimulatorTest, CodeMinusCarrierOfTheFileFindsTheTruthsMultipath) {
+  const Day day = simulate(SimulatedSite::garden, 6.0);
+  const double start = dayofsimulation();
+  const std::vector<SimulatedSatellite> satellites = simulatedconstellation(start, start + 6 * 3600.0);
+  std::map<std::string, const SimulatedSatellite *> byname;
+  for (const SimulatedSatellite &s : satellites) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%c%02d", systemrow(s.system)->letter, s.number);
+    byname[name] = &s;
+  }
+  const std::size_t at = day.header.find("APPROX POSITION XYZ") - 60;
+  const StationFrame station =
+      stationframe({std::strtod(day.header.c_str() + at, nullptr), std::strtod(day.header.c_str() + at + 14, nullptr),
+                    std::strtod(day.header.c_str() + at + 28, nullptr)});
+  struct Combination {
+    char letter;
+    int band, other;      // indexes of the bands in the system's types
+    double frequency[2];  // [MHz] of band and other (GLONASS: of channel 0)
+    double perchannel[2]; // [MHz]
+    const char *truth;
+  };
+  const Combination combinations[] = {
+      {'G', 0, 1, {1575.42, 1227.60}, {0, 0}, "multipath_rms,GPS,1"},
+      {'G', 1, 0, {1227.60, 1575.42}, {0, 0}, "multipath_rms,GPS,2"},
+      {'R', 0, 1, {1602.0, 1246.0}, {0.5625, 0.4375}, "multipath_rms,GLONASS,1"},
+      {'E', 1, 0, {1176.45, 1575.42}, {0, 0}, "multipath_rms,Galileo,5"},
+      {'C', 2, 0, {1268.52, 1561.098}, {0, 0}, "multipath_rms,BeiDou,6"},
+  };
+  for (const Combination &c : combinations) {
+    struct Arc {
+      double sum = 0, squares = 0, geometryfree = 0, first = 0;
+      long long count = 0, lastepoch = -2;
+      std::size_t record = 0;
+    };
+    std::map<std::string, Arc> arcs;
+    double squares = 0;
+    long long count = 0;
+    const auto close = [&](Arc &arc) {
+      if (arc.count > 0) squares += arc.squares - arc.sum * arc.sum / static_cast<double>(arc.count);
+      count += arc.count;
+      arc = Arc{};
+    };
+    long long epoch = -1;
+    for (const std::string_view line : lines(day.body)) {
+      if (line[0] == '>') {
+        ++epoch;
+        continue;
+      }
+      if (line[0] != c.letter) continue;
+      const auto value = [&line](int field, bool &present, bool *lli = nullptr) {
+        const std::size_t from = 3 + static_cast<std::size_t>(field) * 16;
+        present = from + 14 <= line.size() && line.substr(from, 14) != std::string_view("              ");
+        if (lli != nullptr) *lli = from + 14 < line.size() && line[from + 14] == '1';
+        return present ? std::strtod(std::string(line.substr(from, 14)).c_str(), nullptr) : 0.0;
+      };
+      bool hascode = false, hasphase = false, hasother = false, slip = false, otherslip = false;
+      const double code = value(3 * c.band, hascode);
+      const double phase = value(3 * c.band + 1, hasphase, &slip);
+      const double otherphase = value(3 * c.other + 1, hasother, &otherslip);
+      const std::string name(line.substr(0, 3));
+      Arc &arc = arcs[name];
+      const SimulatedSatellite &satellite = *byname.at(name);
+      const SignalPath path = signalpath(satellite, station, start + static_cast<double>(epoch) * 30.0);
+      if (!hascode || !hasphase || !hasother || path.elevation < 10.0) {
+        close(arc);
+        continue;
+      }
+      const double f1 = (c.frequency[0] + satellite.channel * c.perchannel[0]) * 1e6;
+      const double f2 = (c.frequency[1] + satellite.channel * c.perchannel[1]) * 1e6;
+      const double l1 = phase * 299792458.0 / f1, l2 = otherphase * 299792458.0 / f2;
+      const double alpha = (f1 / f2) * (f1 / f2);
+      const double multipath = code - (1.0 + 2.0 / (alpha - 1.0)) * l1 + 2.0 / (alpha - 1.0) * l2;
+      const double geometryfree = l1 - l2;
+      if (slip || otherslip || arc.lastepoch != epoch - 1 || path.record != arc.record ||
+          std::fabs(geometryfree - arc.geometryfree) > 0.1)
+        close(arc);
+      // Relative to the arc's first value: the ambiguities are large.
+      if (arc.count == 0) arc.first = multipath;
+      const double relative = multipath - arc.first;
+      arc.sum += relative;
+      arc.squares += relative * relative;
+      ++arc.count;
+      arc.lastepoch = epoch;
+      arc.record = path.record;
+      arc.geometryfree = geometryfree;
+    }
+    for (auto &[name, arc] : arcs) close(arc);
+    const double found = std::sqrt(squares / static_cast<double>(count));
+    const double truth = truthvalue(day.truth, c.truth);
+    EXPECT_NEAR(found, truth, 0.02 * truth) << c.truth << ": found " << found << " over " << count;
+  }
+}
+
 } // namespace
 } // namespace zenitrax
