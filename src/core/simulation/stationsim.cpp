@@ -37,7 +37,7 @@ const std::array<SystemPlan, 4> kPlans{{
 
 constexpr double kL1 = 1575.42e6;
 constexpr double kTruthMask = 10.0;          // [deg] the multipath truth is taken above it
-constexpr double kWallAmplitude = 0.8;       // [m] of the code multipath from the wall
+constexpr double kWallAmplitude = 1.2;       // [m] of the code multipath from the wall
 constexpr double kElsewhereAmplitude = 0.25; // [m] near the horizon, less higher up
 constexpr double kSlipRate = 0.001;          // [1/s] under the deepest foliage
 
@@ -294,7 +294,7 @@ void StationSimulator::appendepoch(std::string &out) {
       const double multipath =
           atwall ? kWallAmplitude * band.multipath * std::sin(100.0 * sine + phase)
                  : kElsewhereAmplitude * band.multipath * std::exp(-elevation / 30.0) * std::sin(60.0 * sine + phase);
-      const double noise = 0.12 * band.codenoise * weakness * gaussian();
+      const double noise = 0.1 * band.codenoise * weakness * gaussian();
       const double code = geometric + delay + multipath + noise;
       const double carrier =
           (geometric - delay + 0.001 * weakness * gaussian()) / wavelength + static_cast<double>(track.ambiguity[b]);

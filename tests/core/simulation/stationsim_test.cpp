@@ -157,16 +157,30 @@ TEST(StationSimulatorTest, TruthHoldsMultipathPerBandAndTheWall) {
   EXPECT_NE(day.truth.find("\nwall_sector,,,20-60\n"), std::string::npos);
 }
 
-// The code-minus-carrier combination of the written numbers finds the
-// multipath the truth says was put in: geometry, clocks and the ionosphere
-// (by 1/f^2, GLONASS per channel) cancel, so the files' code, carrier and
-// frequencies hang together. Arcs break as an estimator breaks them: at the
-// loss-of-lock flag, at a jump of the geometry-free carrier, at a gap and at a
-// new ephemeris.
-TEST(StationSimulatorTest, CodeMinusCarrierOfTheFileFindsTheTruthsMultipath) {
-  const Day day = simulate(SimulatedSite::garden, 6.0);
+// One code-minus-carrier combination: a band's code with its own and a
+// partner band's carrier.
+struct Combination {
+  char letter;
+  int band, other;      // indexes of the bands in the system's types
+  double frequency[2];  // [MHz] of band and other (GLONASS: of channel 0)
+  double perchannel[2]; // [MHz]
+  const char *truth;
+};
+constexpr Combination kGpsL1{'G', 0, 1, {1575.42, 1227.60}, {0, 0}, "multipath_rms,GPS,1"};
+
+struct MultipathSample {
+  double azimuth;  // [deg]
+  double residual; // [m] the combination less its arc's mean
+};
+
+// The combination formed from the written file alone, above 10 degrees, as
+// an estimator forms it: geometry, clocks and the ionosphere (by 1/f^2,
+// GLONASS per channel) cancel; arcs break at the loss-of-lock flag, at a jump
+// of the geometry-free carrier, at a gap and at a new ephemeris, and lose
+// their mean.
+std::vector<MultipathSample> codeminuscarrier(const Day &day, double hours, const Combination &c) {
   const double start = dayofsimulation();
-  const std::vector<SimulatedSatellite> satellites = simulatedconstellation(start, start + 6 * 3600.0);
+  const std::vector<SimulatedSatellite> satellites = simulatedconstellation(start, start + hours * 3600.0);
   std::map<std::string, const SimulatedSatellite *> byname;
   for (const SimulatedSatellite &s : satellites) {
     char name[8];
@@ -177,82 +191,131 @@ TEST(StationSimulatorTest, CodeMinusCarrierOfTheFileFindsTheTruthsMultipath) {
   const StationFrame station =
       stationframe({std::strtod(day.header.c_str() + at, nullptr), std::strtod(day.header.c_str() + at + 14, nullptr),
                     std::strtod(day.header.c_str() + at + 28, nullptr)});
-  struct Combination {
-    char letter;
-    int band, other;      // indexes of the bands in the system's types
-    double frequency[2];  // [MHz] of band and other (GLONASS: of channel 0)
-    double perchannel[2]; // [MHz]
-    const char *truth;
+  struct Arc {
+    std::vector<MultipathSample> samples;
+    double geometryfree = 0, first = 0;
+    long long lastepoch = -2;
+    std::size_t record = 0;
   };
+  std::map<std::string, Arc> arcs;
+  std::vector<MultipathSample> out;
+  const auto close = [&out](Arc &arc) {
+    double mean = 0;
+    for (const MultipathSample &sample : arc.samples) mean += sample.residual;
+    mean /= static_cast<double>(std::max<std::size_t>(1, arc.samples.size()));
+    for (const MultipathSample &sample : arc.samples) out.push_back({sample.azimuth, sample.residual - mean});
+    arc = Arc{};
+  };
+  long long epoch = -1;
+  for (const std::string_view line : lines(day.body)) {
+    if (line[0] == '>') {
+      ++epoch;
+      continue;
+    }
+    if (line[0] != c.letter) continue;
+    const auto value = [&line](int field, bool &present, bool *lli = nullptr) {
+      const std::size_t from = 3 + static_cast<std::size_t>(field) * 16;
+      present = from + 14 <= line.size() && line.substr(from, 14) != std::string_view("              ");
+      if (lli != nullptr) *lli = from + 14 < line.size() && line[from + 14] == '1';
+      return present ? std::strtod(std::string(line.substr(from, 14)).c_str(), nullptr) : 0.0;
+    };
+    bool hascode = false, hasphase = false, hasother = false, slip = false, otherslip = false;
+    const double code = value(3 * c.band, hascode);
+    const double phase = value(3 * c.band + 1, hasphase, &slip);
+    const double otherphase = value(3 * c.other + 1, hasother, &otherslip);
+    const std::string name(line.substr(0, 3));
+    Arc &arc = arcs[name];
+    const SimulatedSatellite &satellite = *byname.at(name);
+    const SignalPath path = signalpath(satellite, station, start + static_cast<double>(epoch) * 30.0);
+    if (!hascode || !hasphase || !hasother || path.elevation < 10.0) {
+      close(arc);
+      continue;
+    }
+    const double f1 = (c.frequency[0] + satellite.channel * c.perchannel[0]) * 1e6;
+    const double f2 = (c.frequency[1] + satellite.channel * c.perchannel[1]) * 1e6;
+    const double l1 = phase * 299792458.0 / f1, l2 = otherphase * 299792458.0 / f2;
+    const double alpha = (f1 / f2) * (f1 / f2);
+    const double multipath = code - (1.0 + 2.0 / (alpha - 1.0)) * l1 + 2.0 / (alpha - 1.0) * l2;
+    const double geometryfree = l1 - l2;
+    if (slip || otherslip || arc.lastepoch != epoch - 1 || path.record != arc.record ||
+        std::fabs(geometryfree - arc.geometryfree) > 0.1)
+      close(arc);
+    // Relative to the arc's first value: the ambiguities are large.
+    if (arc.samples.empty()) arc.first = multipath;
+    arc.samples.push_back({path.azimuth, multipath - arc.first});
+    arc.lastepoch = epoch;
+    arc.record = path.record;
+    arc.geometryfree = geometryfree;
+  }
+  for (auto &[name, arc] : arcs) close(arc);
+  return out;
+}
+
+double rms(const std::vector<MultipathSample> &samples) {
+  double squares = 0;
+  for (const MultipathSample &sample : samples) squares += sample.residual * sample.residual;
+  return std::sqrt(squares / static_cast<double>(samples.size()));
+}
+
+// The combination formed from the file finds the multipath the truth says
+// was put in: the files' code, carrier and frequencies hang together.
+TEST(StationSimulatorTest, CodeMinusCarrierOfTheFileFindsTheTruthsMultipath) {
+  const Day day = simulate(SimulatedSite::garden, 6.0);
   const Combination combinations[] = {
-      {'G', 0, 1, {1575.42, 1227.60}, {0, 0}, "multipath_rms,GPS,1"},
+      kGpsL1,
       {'G', 1, 0, {1227.60, 1575.42}, {0, 0}, "multipath_rms,GPS,2"},
       {'R', 0, 1, {1602.0, 1246.0}, {0.5625, 0.4375}, "multipath_rms,GLONASS,1"},
       {'E', 1, 0, {1176.45, 1575.42}, {0, 0}, "multipath_rms,Galileo,5"},
       {'C', 2, 0, {1268.52, 1561.098}, {0, 0}, "multipath_rms,BeiDou,6"},
   };
   for (const Combination &c : combinations) {
-    struct Arc {
-      double sum = 0, squares = 0, geometryfree = 0, first = 0;
-      long long count = 0, lastepoch = -2;
-      std::size_t record = 0;
-    };
-    std::map<std::string, Arc> arcs;
-    double squares = 0;
-    long long count = 0;
-    const auto close = [&](Arc &arc) {
-      if (arc.count > 0) squares += arc.squares - arc.sum * arc.sum / static_cast<double>(arc.count);
-      count += arc.count;
-      arc = Arc{};
-    };
-    long long epoch = -1;
-    for (const std::string_view line : lines(day.body)) {
-      if (line[0] == '>') {
-        ++epoch;
-        continue;
-      }
-      if (line[0] != c.letter) continue;
-      const auto value = [&line](int field, bool &present, bool *lli = nullptr) {
-        const std::size_t from = 3 + static_cast<std::size_t>(field) * 16;
-        present = from + 14 <= line.size() && line.substr(from, 14) != std::string_view("              ");
-        if (lli != nullptr) *lli = from + 14 < line.size() && line[from + 14] == '1';
-        return present ? std::strtod(std::string(line.substr(from, 14)).c_str(), nullptr) : 0.0;
-      };
-      bool hascode = false, hasphase = false, hasother = false, slip = false, otherslip = false;
-      const double code = value(3 * c.band, hascode);
-      const double phase = value(3 * c.band + 1, hasphase, &slip);
-      const double otherphase = value(3 * c.other + 1, hasother, &otherslip);
-      const std::string name(line.substr(0, 3));
-      Arc &arc = arcs[name];
-      const SimulatedSatellite &satellite = *byname.at(name);
-      const SignalPath path = signalpath(satellite, station, start + static_cast<double>(epoch) * 30.0);
-      if (!hascode || !hasphase || !hasother || path.elevation < 10.0) {
-        close(arc);
-        continue;
-      }
-      const double f1 = (c.frequency[0] + satellite.channel * c.perchannel[0]) * 1e6;
-      const double f2 = (c.frequency[1] + satellite.channel * c.perchannel[1]) * 1e6;
-      const double l1 = phase * 299792458.0 / f1, l2 = otherphase * 299792458.0 / f2;
-      const double alpha = (f1 / f2) * (f1 / f2);
-      const double multipath = code - (1.0 + 2.0 / (alpha - 1.0)) * l1 + 2.0 / (alpha - 1.0) * l2;
-      const double geometryfree = l1 - l2;
-      if (slip || otherslip || arc.lastepoch != epoch - 1 || path.record != arc.record ||
-          std::fabs(geometryfree - arc.geometryfree) > 0.1)
-        close(arc);
-      // Relative to the arc's first value: the ambiguities are large.
-      if (arc.count == 0) arc.first = multipath;
-      const double relative = multipath - arc.first;
-      arc.sum += relative;
-      arc.squares += relative * relative;
-      ++arc.count;
-      arc.lastepoch = epoch;
-      arc.record = path.record;
-      arc.geometryfree = geometryfree;
-    }
-    for (auto &[name, arc] : arcs) close(arc);
-    const double found = std::sqrt(squares / static_cast<double>(count));
+    const std::vector<MultipathSample> samples = codeminuscarrier(day, 6.0, c);
     const double truth = truthvalue(day.truth, c.truth);
-    EXPECT_NEAR(found, truth, 0.02 * truth) << c.truth << ": found " << found << " over " << count;
+    EXPECT_NEAR(rms(samples), truth, 0.02 * truth) << c.truth << " over " << samples.size();
+  }
+}
+
+// At every site the wall's sector is where the multipath is worst, above
+// the noise of signals weakened by trees: 40-degree sectors in steps of 10.
+TEST(StationSimulatorTest, TheWallsSectorHasTheWorstMultipath) {
+  for (const SimulatedSite site :
+       {SimulatedSite::rooftop, SimulatedSite::harbour, SimulatedSite::garden, SimulatedSite::clearing}) {
+    const Day day = simulate(site, 12.0);
+    std::array<double, 36> squares{};
+    std::array<int, 36> count{};
+    for (const MultipathSample &sample : codeminuscarrier(day, 12.0, kGpsL1)) {
+      const auto bin = static_cast<std::size_t>(sample.azimuth / 10.0) % 36;
+      squares[bin] += sample.residual * sample.residual;
+      ++count[bin];
+    }
+    int worst = -1;
+    double highest = 0, second = 0;
+    for (int from = 0; from < 360; from += 10) {
+      double sum = 0;
+      int n = 0;
+      for (int k = 0; k < 4; ++k) {
+        sum += squares[static_cast<std::size_t>((from / 10 + k) % 36)];
+        n += count[static_cast<std::size_t>((from / 10 + k) % 36)];
+      }
+      const double value = n > 50 ? std::sqrt(sum / n) : 0.0;
+      if (value > highest) worst = from, highest = value;
+    }
+    // The best sector that does not overlap the worst one.
+    for (int from = 0; from < 360; from += 10) {
+      const int apart = std::abs(((from - worst) % 360 + 540) % 360 - 180);
+      if (apart < 40) continue;
+      double sum = 0;
+      int n = 0;
+      for (int k = 0; k < 4; ++k) {
+        sum += squares[static_cast<std::size_t>((from / 10 + k) % 36)];
+        n += count[static_cast<std::size_t>((from / 10 + k) % 36)];
+      }
+      if (n > 50) second = std::max(second, std::sqrt(sum / n));
+    }
+    const AzimuthSector wall = reflectingwall(site);
+    EXPECT_TRUE(worst + 40 > wall.from && worst < wall.to)
+        << day.header.substr(day.header.find("MARKER NAME") - 60, 10) << ": worst sector from " << worst;
+    EXPECT_GT(highest, 1.3 * second) << "worst " << highest << ", next " << second;
   }
 }
 
