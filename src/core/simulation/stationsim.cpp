@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/simulation/navigationwriter.h"
+#include "core/simulation/observationheader.h"
 #include "core/simulation/rinexfields.h"
 #include "core/sky/angles.h"
 #include "core/station/gnsstime.h"
@@ -12,52 +13,13 @@
 namespace zenitrax {
 namespace {
 
-using Band = StationSimulator::Band;
-using SystemPlan = StationSimulator::SystemPlan;
-
-// The bands each system is logged on, in the order of the header's types;
-// the first is the one observed against expected counts. L2 P(Y) is tracked
-// without the code, noisier and weaker; the modern signals are stronger.
-const std::array<SystemPlan, 4> kPlans{{
-    {GnssSystem::gps,
-     {{'1', 'C', 1575.42e6, 0.0, 0.0, 1.0, 1.0},
-      {'2', 'W', 1227.60e6, 0.0, -4.0, 1.3, 1.15},
-      {'5', 'Q', 1176.45e6, 0.0, 3.0, 0.8, 0.7}}},
-    {GnssSystem::glonass,
-     {{'1', 'C', 1602.0e6, 0.5625e6, -1.0, 1.2, 1.0}, {'2', 'C', 1246.0e6, 0.4375e6, -3.0, 1.3, 1.1}}},
-    {GnssSystem::galileo,
-     {{'1', 'C', 1575.42e6, 0.0, 0.0, 1.0, 1.0},
-      {'5', 'Q', 1176.45e6, 0.0, 3.0, 0.7, 0.7},
-      {'7', 'Q', 1207.14e6, 0.0, 2.0, 0.75, 0.75}}},
-    {GnssSystem::beidou,
-     {{'2', 'I', 1561.098e6, 0.0, -1.0, 1.0, 1.0},
-      {'7', 'I', 1207.14e6, 0.0, 0.0, 0.9, 0.9},
-      {'6', 'I', 1268.52e6, 0.0, 2.0, 0.8, 0.8}}},
-}};
-
 constexpr double kL1 = 1575.42e6;
 constexpr double kTruthMask = 10.0;          // [deg] the multipath truth is taken above it
 constexpr double kWallAmplitude = 1.2;       // [m] of the code multipath from the wall
 constexpr double kElsewhereAmplitude = 0.25; // [m] near the horizon, less higher up
 constexpr double kSlipRate = 0.001;          // [1/s] under the deepest foliage
 
-std::size_t planindex(GnssSystem system) {
-  for (std::size_t i = 0; i < kPlans.size(); ++i)
-    if (kPlans[i].system == system) return i;
-  return 0;
-}
-
 bool inside(const AzimuthSector &sector, double azimuth) { return azimuth >= sector.from && azimuth < sector.to; }
-
-const char *sitename(SimulatedSite site) {
-  switch (site) {
-  case SimulatedSite::harbour: return "HARBOUR";
-  case SimulatedSite::garden: return "GARDEN";
-  case SimulatedSite::clearing: return "CLEARING";
-  case SimulatedSite::rooftop: break;
-  }
-  return "ROOFTOP";
-}
 
 } // namespace
 
@@ -80,7 +42,9 @@ StationSimulator::StationSimulator(const StationOptions &options)
   const double end = options.start + static_cast<double>(epochs_) * options.interval;
   satellites_ = simulatedconstellation(options.start, end);
   std::stable_sort(satellites_.begin(), satellites_.end(), [](const auto &a, const auto &b) {
-    return planindex(a.system) != planindex(b.system) ? planindex(a.system) < planindex(b.system) : a.number < b.number;
+    return stationplanindex(a.system) != stationplanindex(b.system)
+               ? stationplanindex(a.system) < stationplanindex(b.system)
+               : a.number < b.number;
   });
   // The antenna 100 m up at the site, to the tenth of a millimetre the header writes.
   const SiteGeometry site = sitegeometry(options.site);
@@ -109,70 +73,8 @@ double StationSimulator::gaussian() {
 std::string StationSimulator::navigationfile() const { return zenitrax::navigationfile(satellites_, options_.start); }
 
 void StationSimulator::appendheader(std::string &out) const {
-  char line[128];
-  appendheaderline(out, "     3.04           OBSERVATION DATA    M", "RINEX VERSION / TYPE");
-  const CalendarTime made = calendarfromseconds(std::round(options_.start));
-  std::snprintf(line, sizeof line, "%-20s%-20s%04d%02d%02d %02d%02d%02d GPS", "ZENITRAX SIM", "ZENITRAX", made.year,
-                made.month, made.day, made.hour, made.minute, static_cast<int>(made.second));
-  appendheaderline(out, line, "PGM / RUN BY / DATE");
-  appendheaderline(out, sitename(options_.site), "MARKER NAME");
-  appendheaderline(out, "GEODETIC", "MARKER TYPE");
-  appendheaderline(out, "ZENITRAX            ZENITRAX", "OBSERVER / AGENCY");
-  std::snprintf(line, sizeof line, "%-20s%-20s%-20s", "1", "ZENITRAX SIM", "1.0");
-  appendheaderline(out, line, "REC # / TYPE / VERS");
-  std::snprintf(line, sizeof line, "%-20s%-16s%-4s", "1", "ZENITRAX ANT", "NONE");
-  appendheaderline(out, line, "ANT # / TYPE");
-  std::snprintf(line, sizeof line, "%14.4f%14.4f%14.4f", station_.position[0], station_.position[1],
-                station_.position[2]);
-  appendheaderline(out, line, "APPROX POSITION XYZ");
-  appendheaderline(out, "        0.0000        0.0000        0.0000", "ANTENNA: DELTA H/E/N");
-  for (const SystemPlan &plan : kPlans) {
-    std::string types(1, systemrow(plan.system)->letter);
-    std::snprintf(line, sizeof line, "  %3zu", plan.bands.size() * 3);
-    types += line;
-    for (const Band &band : plan.bands)
-      for (const char type : {'C', 'L', 'S'}) {
-        types += ' ';
-        types += type;
-        types += band.digit;
-        types += band.attribute;
-      }
-    appendheaderline(out, types, "SYS / # / OBS TYPES");
-  }
-  appendheaderline(out, "DBHZ", "SIGNAL STRENGTH UNIT");
-  std::snprintf(line, sizeof line, "%10.3f", static_cast<double>(options_.interval));
-  appendheaderline(out, line, "INTERVAL");
-  const CalendarTime first = calendarfromseconds(std::round(options_.start));
-  std::snprintf(line, sizeof line, "%6d%6d%6d%6d%6d%13.7f     GPS", first.year, first.month, first.day, first.hour,
-                first.minute, first.second);
-  appendheaderline(out, line, "TIME OF FIRST OBS");
-  for (const SystemPlan &plan : kPlans)
-    for (const Band &band : plan.bands) {
-      std::snprintf(line, sizeof line, "%c L%c%c  0.00000", systemrow(plan.system)->letter, band.digit, band.attribute);
-      appendheaderline(out, line, "SYS / PHASE SHIFT");
-    }
-  // Eight slots a line, the count on the first.
-  std::vector<const SimulatedSatellite *> glonass;
-  for (const SimulatedSatellite &satellite : satellites_)
-    if (satellite.system == GnssSystem::glonass) glonass.push_back(&satellite);
-  for (std::size_t i = 0; i < glonass.size(); i += 8) {
-    std::string slots;
-    if (i == 0) std::snprintf(line, sizeof line, "%3zu ", glonass.size());
-    else std::snprintf(line, sizeof line, "    ");
-    slots += line;
-    for (std::size_t k = i; k < std::min(i + 8, glonass.size()); ++k) {
-      std::snprintf(line, sizeof line, "R%02d %2d ", glonass[k]->number, glonass[k]->channel);
-      slots += line;
-    }
-    appendheaderline(out, slots, "GLONASS SLOT / FRQ #");
-  }
-  appendheaderline(out, " C1C    0.000 C1P    0.000 C2C    0.000 C2P    0.000", "GLONASS COD/PHS/BIS");
-  std::snprintf(line, sizeof line, "%6d", leapseconds(options_.start));
-  appendheaderline(out, line, "LEAP SECONDS");
-  appendheaderline(out, "", "END OF HEADER");
+  appendobservationheader(out, options_, station_.position, satellites_);
 }
-
-const SystemPlan &StationSimulator::planof(GnssSystem system) const { return kPlans[planindex(system)]; }
 
 void StationSimulator::closearc(Track &track, int band) {
   const auto b = static_cast<std::size_t>(band);
@@ -200,8 +102,8 @@ void StationSimulator::appendepoch(std::string &out) {
   for (std::size_t i = 0; i < satellites_.size(); ++i) {
     const SimulatedSatellite &satellite = satellites_[i];
     Track &track = tracks_[i];
-    track.plan = planindex(satellite.system);
-    const SystemPlan &plan = kPlans[track.plan];
+    track.plan = stationplanindex(satellite.system);
+    const StationPlan &plan = stationplans()[track.plan];
     const SignalPath path = signalpath(satellite, station_, t);
     const double elevation = path.elevation, azimuth = path.azimuth;
     const double blocked = blockedbelowat(options_.site, azimuth);
@@ -285,7 +187,7 @@ void StationSimulator::appendepoch(std::string &out) {
         closearc(track, static_cast<int>(b));
         continue;
       }
-      const Band &band = plan.bands[b];
+      const StationBand &band = plan.bands[b];
       const double frequency = band.frequency + satellite.channel * band.perchannel;
       const double wavelength = kLightSpeed / frequency;
       const double delay = ionosphere * (kL1 / frequency) * (kL1 / frequency);
@@ -343,16 +245,16 @@ std::string StationSimulator::truthcsv() {
     for (int b = 0; b < 3; ++b) closearc(track, b);
   std::string csv = "quantity,system,band,value\n";
   char row[96];
-  for (std::size_t s = 0; s < kPlans.size(); ++s) {
-    const std::string_view name = systemrow(kPlans[s].system)->name;
-    for (std::size_t b = 0; b < kPlans[s].bands.size(); ++b) {
+  for (std::size_t s = 0; s < stationplans().size(); ++s) {
+    const std::string_view name = systemrow(stationplans()[s].system)->name;
+    for (std::size_t b = 0; b < stationplans()[s].bands.size(); ++b) {
       const Accumulator &total = residuals_[s][b];
       const double rms = total.count > 0 ? std::sqrt(total.squares / static_cast<double>(total.count)) : 0.0;
       std::snprintf(row, sizeof row, "multipath_rms,%.*s,%c,%.3f\n", static_cast<int>(name.size()), name.data(),
-                    kPlans[s].bands[b].digit, rms);
+                    stationplans()[s].bands[b].digit, rms);
       csv += row;
       std::snprintf(row, sizeof row, "multipath_samples,%.*s,%c,%lld\n", static_cast<int>(name.size()), name.data(),
-                    kPlans[s].bands[b].digit, total.count);
+                    stationplans()[s].bands[b].digit, total.count);
       csv += row;
     }
     std::snprintf(row, sizeof row, "slips,%.*s,,%lld\n", static_cast<int>(name.size()), name.data(),

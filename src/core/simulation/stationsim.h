@@ -16,6 +16,7 @@
 #include "core/simulation/signalpath.h"
 #include "core/simulation/simulatedconstellation.h"
 #include "core/simulation/simulatedsite.h"
+#include "core/simulation/stationplan.h"
 
 namespace zenitrax {
 
@@ -50,20 +51,6 @@ public:
   // and band, slips per system, the wall's sector.
   std::string truthcsv();
 
-  struct Band {
-    char digit;        // RINEX band number
-    char attribute;    // of its C, L and S codes
-    double frequency;  // [Hz] (GLONASS: of channel 0)
-    double perchannel; // [Hz] per GLONASS channel
-    double strength;   // [dB-Hz] above the system's first band
-    double codenoise;  // times the first band's
-    double multipath;  // times the wall's amplitude
-  };
-  struct SystemPlan {
-    GnssSystem system;
-    std::vector<Band> bands;
-  };
-
 private:
   struct Accumulator {
     double sum = 0.0, squares = 0.0;
@@ -83,7 +70,6 @@ private:
   std::uint64_t random();
   double uniform();
   double gaussian();
-  const SystemPlan &planof(GnssSystem system) const;
   void closearc(Track &track, int band);
 
   StationOptions options_;
