@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "core/simulation/navigationwriter.h"
 #include "core/simulation/observationheader.h"
@@ -111,6 +112,8 @@ void StationSimulator::appendepoch(std::string &out) {
     const std::size_t bands = satellite.system == GnssSystem::gps && !satellite.thirdband ? 2 : plan.bands.size();
     const bool ephemerischanged = path.record != track.record;
     track.record = path.record;
+    if (elevation > 0.0) ++expected_[track.plan];
+    if (elevation >= kTruthMask) ++expectedabove_[track.plan];
     if (elevation <= std::max(0.0, options_.elevationmask) || elevation < blocked - 2.0) {
       // Out of sight: the arc ends; when it is seen again the count of cycles starts anew.
       for (int b = 0; b < 3; ++b) closearc(track, b);
@@ -169,6 +172,8 @@ void StationSimulator::appendepoch(std::string &out) {
       continue;
     }
     if (tracked[0]) ++observations_[track.plan];
+    if (tracked[0] && elevation >= kTruthMask) ++observedabove_[track.plan];
+    lowest_ = std::min(lowest_, elevation);
 
     const double satelliteclockoffset = satelliteclock(satellite, path.transmission);
     const double geometric =
@@ -266,10 +271,17 @@ std::string StationSimulator::truthcsv() {
     std::snprintf(row, sizeof row, "slips_unflagged,%.*s,,%lld\n", static_cast<int>(name.size()), name.data(),
                   unflaggedslips_[s]);
     csv += row;
-    std::snprintf(row, sizeof row, "observations,%.*s,,%lld\n", static_cast<int>(name.size()), name.data(),
-                  observations_[s]);
-    csv += row;
+    const std::pair<const char *, long long> counts[] = {{"observations", observations_[s]},
+                                                         {"observations_above_10", observedabove_[s]},
+                                                         {"expected", expected_[s]},
+                                                         {"expected_above_10", expectedabove_[s]}};
+    for (const auto &[quantity, value] : counts) {
+      std::snprintf(row, sizeof row, "%s,%.*s,,%lld\n", quantity, static_cast<int>(name.size()), name.data(), value);
+      csv += row;
+    }
   }
+  std::snprintf(row, sizeof row, "lowest_elevation,,,%.2f\n", lowest_);
+  csv += row;
   const AzimuthSector wall = reflectingwall(options_.site);
   std::snprintf(row, sizeof row, "wall_sector,,,%d-%d\n", wall.from, wall.to);
   csv += row;

@@ -83,7 +83,11 @@ private:
   std::array<std::array<Accumulator, 3>, 4> residuals_{};
   std::array<long long, 4> flaggedslips_{};
   std::array<long long, 4> unflaggedslips_{};
-  std::array<long long, 4> observations_{};
+  std::array<long long, 4> observations_{};  // epochs with the first band
+  std::array<long long, 4> observedabove_{}; // of them above kTruthMask
+  std::array<long long, 4> expected_{};      // epochs above 0 degrees
+  std::array<long long, 4> expectedabove_{}; // above kTruthMask
+  double lowest_ = 90.0;                     // [deg] lowest elevation logged
 };
 
 } // namespace zenitrax

@@ -155,6 +155,20 @@ TEST(StationSimulatorTest, TruthHoldsMultipathPerBandAndTheWall) {
     EXPECT_GT(truthvalue(day.truth, std::string("multipath_samples,") + band), 500.0) << band;
   }
   EXPECT_NE(day.truth.find("\nwall_sector,,,20-60\n"), std::string::npos);
+  // Observed against expected: the trees and buildings cost a share of what
+  // stands above the horizon, less of what stands above 10 degrees.
+  for (const char *system : {"GPS", "GLONASS", "Galileo", "BeiDou"}) {
+    const std::string name(system);
+    const double observed = truthvalue(day.truth, "observations," + name + ",");
+    const double expected = truthvalue(day.truth, "expected," + name + ",");
+    const double above = truthvalue(day.truth, "observations_above_10," + name + ",") /
+                         truthvalue(day.truth, "expected_above_10," + name + ",");
+    EXPECT_GT(observed / expected, 0.5) << system;
+    EXPECT_LT(observed / expected, above) << system;
+    EXPECT_LT(above, 0.99) << system;
+  }
+  // The fence at 3 degrees, and signals 2 degrees below an edge are still heard.
+  EXPECT_NEAR(truthvalue(day.truth, "lowest_elevation,,"), 1.0, 0.2);
 }
 
 // One code-minus-carrier combination: a band's code with its own and a
