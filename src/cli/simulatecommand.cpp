@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -99,43 +100,69 @@ bool writefile(const std::string &path, const std::string &text) {
   return written;
 }
 
+struct StationFiles {
+  std::string obs;
+  std::string nav;
+  std::string qualitytruth; // optional
+  std::string skytruth;     // optional
+};
+
 // The station day: the navigation file whole (it is small), the
-// observations a stretch of epochs at a time. A file that could not be
-// finished is removed rather than left looking like a shorter day.
-int writestationday(const StationOptions &options, const std::string &obs, const std::string &nav,
-                    const std::string &qualitytruth) {
+// observations and the sky a stretch of epochs at a time. Files that could
+// not be finished are removed rather than left looking like a shorter day.
+int writestationday(const StationOptions &options, const StationFiles &files) {
   ExitStatus status;
   // Files only: a device or folder is refused before anything is written,
   // and a file of ours can be removed again when it could not be finished.
-  for (const std::string *path : {&obs, &nav, &qualitytruth})
+  for (const std::string *path : {&files.obs, &files.nav, &files.qualitytruth, &files.skytruth})
     if (!path->empty() && !status.take(checksavetarget(*path))) return status.code();
-  std::FILE *out = std::fopen(obs.c_str(), "wb");
-  if (out == nullptr) return status.fail(systemerror("cannot create", obs, errno));
-  StationSimulator simulator(options);
-  if (!writefile(nav, simulator.navigationfile())) {
+  std::FILE *out = std::fopen(files.obs.c_str(), "wb");
+  if (out == nullptr) return status.fail(systemerror("cannot create", files.obs, errno));
+  std::FILE *skyout = nullptr;
+  if (!files.skytruth.empty() && (skyout = std::fopen(files.skytruth.c_str(), "wb")) == nullptr) {
     const int error = errno;
     std::fclose(out);
-    std::remove(obs.c_str());
-    std::remove(nav.c_str());
-    return status.fail(systemerror("cannot write", nav, error));
+    std::remove(files.obs.c_str());
+    return status.fail(systemerror("cannot create", files.skytruth, error));
+  }
+  const auto abandon = [&]() {
+    std::remove(files.obs.c_str());
+    if (skyout != nullptr) std::remove(files.skytruth.c_str());
+  };
+  StationSimulator simulator(options);
+  if (!writefile(files.nav, simulator.navigationfile())) {
+    const int error = errno;
+    std::fclose(out);
+    if (skyout != nullptr) std::fclose(skyout);
+    abandon();
+    std::remove(files.nav.c_str());
+    return status.fail(systemerror("cannot write", files.nav, error));
   }
   std::string block;
+  std::string sky = "time,system,satellite,signal,azimuth,elevation,cn0\n";
   simulator.appendheader(block);
   bool failed = false;
+  const std::string *failing = &files.obs;
   while (!failed) {
-    for (int i = 0; i < 120 && !simulator.done(); ++i) simulator.appendepoch(block);
+    for (int i = 0; i < 120 && !simulator.done(); ++i) simulator.appendepoch(block, skyout != nullptr ? &sky : nullptr);
     failed = std::fwrite(block.data(), 1, block.size(), out) != block.size();
+    if (!failed && skyout != nullptr && std::fwrite(sky.data(), 1, sky.size(), skyout) != sky.size()) {
+      failed = true;
+      failing = &files.skytruth;
+    }
     block.clear();
+    sky.clear();
     if (simulator.done()) break;
   }
-  const int error = errno;
-  if (std::fclose(out) != 0) failed = true;
+  int error = errno;
+  if (std::fclose(out) != 0 && !failed) failed = true, error = errno;
+  if (skyout != nullptr && std::fclose(skyout) != 0 && !failed) failed = true, error = errno, failing = &files.skytruth;
   if (failed) {
-    std::remove(obs.c_str());
-    return status.fail(systemerror("cannot write", obs, error));
+    abandon();
+    return status.fail(systemerror("cannot write", *failing, error));
   }
-  if (!qualitytruth.empty() && !writefile(qualitytruth, simulator.truthcsv()))
-    return status.fail(systemerror("cannot write", qualitytruth, errno));
+  if (!files.qualitytruth.empty() && !writefile(files.qualitytruth, simulator.truthcsv()))
+    return status.fail(systemerror("cannot write", files.qualitytruth, errno));
   return kExitOk;
 }
 
@@ -151,9 +178,7 @@ int simulatecommand(int argc, char **argv, int first) {
   bool nmeaonly = false; // an option of the NMEA stream was given
   StationOptions station;
   bool stationonly = false; // an option of the station day was given
-  std::string obs;
-  std::string nav;
-  std::string qualitytruth;
+  StationFiles files;
   double start = 0.0;
   readdate("2024-05-06", start);
   const auto stationoption = [&stationonly](Option option) {
@@ -187,9 +212,10 @@ int simulatecommand(int argc, char **argv, int first) {
          rinex = value == "rinex";
          return value == "rinex" || value == "nmea";
        }},
-      stationoption(filename("--obs", obs)),
-      stationoption(filename("--nav", nav)),
-      stationoption(filename("--quality-truth", qualitytruth)),
+      stationoption(filename("--obs", files.obs)),
+      stationoption(filename("--nav", files.nav)),
+      stationoption(filename("--quality-truth", files.qualitytruth)),
+      stationoption(filename("--sky-truth", files.skytruth)),
       stationoption(wholenumber("--interval", "a number of seconds", 1, 3600, station.interval)),
       stationoption(
           {"--start", "a date YYYY-MM-DD", [&start](std::string_view value) { return readdate(value, start); }}),
@@ -201,20 +227,27 @@ int simulatecommand(int argc, char **argv, int first) {
     return kExitUsage;
   }
   if (!rinex && stationonly) {
-    complain("--obs, --nav, --quality-truth, --interval and --start go with --format rinex");
+    complain("--obs, --nav, --quality-truth, --sky-truth, --interval and --start go with --format rinex");
     return kExitUsage;
   }
   if (rinex) {
+    const std::string &obs = files.obs, &nav = files.nav;
     if (obs.empty() || nav.empty() || obs == "-" || nav == "-" || obs == nav) {
       complain("--format rinex needs --obs FILE and --nav FILE, two files of their own");
       return kExitUsage;
     }
-    for (const std::string *other : {&truth, &qualitytruth})
-      if (!other->empty() &&
-          (*other == "-" || *other == obs || *other == nav || (other == &truth && truth == qualitytruth))) {
-        complain(std::string(other == &truth ? "--truth" : "--quality-truth") + " needs a file of its own");
+    // Every other file apart from these two and from each other.
+    const std::pair<const char *, const std::string *> others[] = {
+        {"--truth", &truth}, {"--quality-truth", &files.qualitytruth}, {"--sky-truth", &files.skytruth}};
+    for (const auto &[name, path] : others) {
+      bool shared = !path->empty() && (*path == "-" || *path == obs || *path == nav);
+      for (const auto &[othername, other] : others)
+        if (other != path && !path->empty() && *other == *path) shared = true;
+      if (shared) {
+        complain(std::string(name) + " needs a file of its own");
         return kExitUsage;
       }
+    }
   }
 
   if (!truth.empty()) {
@@ -236,7 +269,7 @@ int simulatecommand(int argc, char **argv, int first) {
     station.seed = simulation.seed;
     station.elevationmask = simulation.elevationmask;
     station.start = start;
-    return writestationday(station, obs, nav, qualitytruth);
+    return writestationday(station, files);
   }
 
   if (pty) {

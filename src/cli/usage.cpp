@@ -85,7 +85,9 @@ constexpr CommandHelp kCommands[] = {
      "      --nav FILE            with rinex: the broadcast navigation file\n"
      "      --interval S          with rinex: seconds between epochs (default 30)\n"
      "      --start YYYY-MM-DD    with rinex: the day it starts (default 2024-05-06)\n"
-     "      --quality-truth FILE  with rinex: the injected multipath and slips as CSV\n"},
+     "      --quality-truth FILE  with rinex: the injected multipath and slips as CSV\n"
+     "      --sky-truth FILE      with rinex: where each observed satellite stood, as\n"
+     "                            CSV (a row per strength observation)\n"},
     {"horizon",
      "  horizon (--load-resume FILE | --survey FILE) --out FILE [options]\n"
      "                            write the horizon of a saved survey\n"

@@ -41,7 +41,8 @@ done
 # RTKLIB's own look angles of what the file holds: no satellite it places
 # behind the garden's house, shed or roof (2 degrees of edge allowed, its
 # angles have one decimal) is in the file.
-"$cli" simulate --format rinex --site garden --hours 1 --obs "$work/g.obs" --nav "$work/g.nav" --truth "$work/g.csv"
+"$cli" simulate --format rinex --site garden --hours 1 --obs "$work/g.obs" --nav "$work/g.nav" --truth "$work/g.csv" \
+  --sky-truth "$work/sky.csv"
 printf 'pos1-posmode =single\npos1-ionoopt =brdc\npos1-tropopt =saas\npos1-elmask =0\npos1-navsys =45\n' >"$work/spp.conf"
 rnx2rtkp -k "$work/spp.conf" -y 2 -o "$work/g.pos" "$work/g.obs" "$work/g.nav" 2>/dev/null
 # $SAT,week,seconds,satellite,frequency,azimuth,elevation,...
@@ -51,5 +52,26 @@ result=$(awk -F, 'NR == FNR { if (FNR > 1) hard[$1] = $2; next }
 read -r seen behind <<<"$result"
 [ "$seen" -gt 2000 ] && [ "$behind" -eq 0 ]
 check $? "no satellite RTKLIB places behind an obstruction is observed ($seen looked at, $behind behind)"
+
+# And its look angles are the simulator's own, to the tenth of a degree it
+# prints them with (the hour is Monday's first: GPS seconds of week 86400 on).
+result=$(awk -F, 'NR == FNR {
+    if (FNR > 1 && $4 ~ /^S[12]/) {
+      split(substr($1, 12, 8), t, ":")
+      key = sprintf("%d %s%02d", 86400 + (t[1] * 3600 + t[2] * 60 + t[3] + 18) % 86400, $2, $3)
+      az[key] = $5; el[key] = $6
+    }
+    next
+  }
+  /^[$]SAT/ {
+    key = sprintf("%d %s", $3, $4)
+    if (!(key in az)) { missing++; next }
+    n++; d = $6 - az[key]; if (d > 180) d -= 360; if (d < -180) d += 360
+    e = $7 - el[key]; if (d < 0) d = -d; if (e < 0) e = -e; if (d > worst) worst = d; if (e > worst) worst = e
+  }
+  END { printf "%d %d %.3f\n", n, missing, worst }' "$work/sky.csv" "$work/g.pos.stat")
+read -r compared missing worst <<<"$result"
+[ "$compared" -gt 2000 ] && [ "$missing" -eq 0 ] && awk -v w="$worst" 'BEGIN { exit !(w <= 0.06) }'
+check $? "RTKLIB's azimuths and elevations are the sky truth's ($compared compared, $missing missing, worst $worst deg)"
 
 finish

@@ -43,6 +43,18 @@ grep -q '^quantity,system,band,value$' "$work/a-quality.csv" &&
 check $? "the quality truth has multipath per band, slips per system and the wall"
 [ "$(head -n1 "$work/a-horizon.csv")" = "azimuth,hard,treetop" ] && grep -qx '140,3.0,42.0' "$work/a-horizon.csv"
 check $? "--truth is the site's known horizon, as for the NMEA stream"
+"$cli" simulate --format rinex --site garden --hours 1 --obs "$work/s.obs" --nav "$work/s.nav" --sky-truth "$work/sky.csv"
+check $? "simulate --sky-truth exits 0"
+cmp -s "$work/a.obs" "$work/s.obs" && [ "$(head -n1 "$work/sky.csv")" = "time,system,satellite,signal,azimuth,elevation,cn0" ] &&
+  grep -qx '2024-05-05T23:59:42Z,G,2,S1C,[0-9]*\.[0-9][0-9],[0-9]*\.[0-9][0-9],[0-9]*\.[0-9]*' "$work/sky.csv" &&
+  [ "$(awk -F, 'NR > 1 && ($6 < 0 || $5 >= 360)' "$work/sky.csv" | wc -l)" -eq 0 ]
+check $? "--sky-truth leaves the observations as they were and writes a row per strength observation in UTC"
+# As many rows as the observation file has strength values (every third field).
+awk '/END OF HEADER/ { body = 1; next } body && !/^>/ {
+       for (at = 36; at + 13 <= length($0); at += 48) if (substr($0, at, 14) !~ /^ *$/) n++ }
+     END { print n }' "$work/s.obs" >"$work/strengths.txt"
+[ "$(($(wc -l <"$work/sky.csv") - 1))" -eq "$(cat "$work/strengths.txt")" ]
+check $? "--sky-truth has one row per strength value of the file ($(cat "$work/strengths.txt"))"
 
 # Same options, same bytes; another seed moves the noise, not the satellites.
 "$cli" simulate --format rinex --site garden --hours 1 --obs "$work/b.obs" --nav "$work/b.nav" \
@@ -72,6 +84,8 @@ for row in "--format gps|nmea or rinex" \
   "--format rinex --obs $work/e.obs --nav $work/e.nav --output $work/e.nmea|not of --format rinex" \
   "--format rinex --obs $work/e.obs --nav $work/e.nav --quality-truth $work/e.obs|file of its own" \
   "--format rinex --obs $work/e.obs --nav $work/e.nav --truth $work/e.nav|file of its own" \
+  "--format rinex --obs $work/e.obs --nav $work/e.nav --sky-truth $work/e.csv --quality-truth $work/e.csv|file of its own" \
+  "--sky-truth $work/e.csv|go with --format rinex" \
   "--obs $work/e.obs|go with --format rinex" \
   "--interval 30|go with --format rinex" \
   "--format rinex --obs $work/e.obs --nav $work/e.nav --interval 0|--interval" \

@@ -90,7 +90,7 @@ void StationSimulator::closearc(Track &track, int band) {
   arc = Accumulator{};
 }
 
-void StationSimulator::appendepoch(std::string &out) {
+void StationSimulator::appendepoch(std::string &out, std::string *sky) {
   const double nominal = options_.start + static_cast<double>(epoch_) * options_.interval;
   ++epoch_;
   // The receiver's clock runs a few tens of nanoseconds off: the epoch is
@@ -98,6 +98,12 @@ void StationSimulator::appendepoch(std::string &out) {
   const double receiverclock = 2e-8 + 1.5e-8 * std::sin(2.0 * kPi * nominal / 86400.0);
   const double t = nominal - receiverclock;
   const AzimuthSector wall = reflectingwall(options_.site);
+  char utcstamp[32] = "";
+  if (sky != nullptr) {
+    const CalendarTime utc = calendarfromseconds(std::round(utcfromgps(nominal)));
+    std::snprintf(utcstamp, sizeof utcstamp, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.year, utc.month, utc.day, utc.hour,
+                  utc.minute, static_cast<int>(utc.second));
+  }
   std::string lines;
   int count = 0;
   for (std::size_t i = 0; i < satellites_.size(); ++i) {
@@ -215,6 +221,16 @@ void StationSimulator::appendepoch(std::string &out) {
       lines += ssichar;
       appendfixed3(lines, strength[b], 14);
       lines.append("  ");
+      if (sky != nullptr) {
+        char row[128];
+        std::snprintf(row, sizeof row, "%s,%c,%d,S%c%c,%.2f,%.2f,", utcstamp, systemrow(satellite.system)->letter,
+                      satellite.number, band.digit, band.attribute, azimuth, elevation);
+        sky->append(row);
+        const std::size_t from = sky->size();
+        appendfixed3(*sky, strength[b], 14);
+        sky->erase(from, sky->find_first_not_of(' ', from) - from);
+        *sky += '\n';
+      }
 
       // The truth: the code's multipath and noise above the mask where the
       // code-minus-carrier combination can be formed (this band's code and

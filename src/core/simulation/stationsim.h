@@ -45,8 +45,11 @@ public:
   void appendheader(std::string &out) const;
   bool done() const { return epoch_ >= epochs_; }
   long long epochs() const { return epochs_; }
-  // Appends the next epoch's record.
-  void appendepoch(std::string &out);
+  // Appends the next epoch's record; and to sky, when given, a row per
+  // strength observation written: "time,system,satellite,signal,azimuth,
+  // elevation,cn0" (time ISO 8601 UTC, angles with 2 decimals, C/N0 as the
+  // file has it), where the satellite truly stood.
+  void appendepoch(std::string &out, std::string *sky = nullptr);
   // What was put in, once every epoch is written: multipath RMS per system
   // and band, slips per system, the wall's sector.
   std::string truthcsv();
