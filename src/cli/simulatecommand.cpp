@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -15,8 +16,11 @@
 #include "cli/options.h"
 #include "cli/optiontable.h"
 #include "cli/signals.h"
+#include "core/io/atomicwrite.h"
 #include "core/io/systemerror.h"
 #include "core/simulation/receiversim.h"
+#include "core/simulation/stationsim.h"
+#include "core/station/gnsstime.h"
 
 namespace zenitrax::cli {
 namespace {
@@ -76,6 +80,92 @@ int servepty(const SimulationOptions &simulation, long long baud) {
   return status.code();
 }
 
+// "YYYY-MM-DD" as the GPS time of its midnight; false for anything else.
+bool readdate(std::string_view text, double &gpstime) {
+  int year = 0, month = 0, day = 0;
+  char tail = 0;
+  if (text.size() != 10 || std::sscanf(std::string(text).c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail) != 3)
+    return false;
+  if (year < 1981 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
+  const CalendarTime date{year, month, day, 0, 0, 0.0};
+  if (calendarfromseconds(secondssincegpsepoch(date)).day != day) return false; // no 31 April
+  gpstime = secondssincegpsepoch(date);
+  return true;
+}
+
+bool writefile(const std::string &path, const std::string &text) {
+  std::FILE *file = std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  return written;
+}
+
+struct StationFiles {
+  std::string obs;
+  std::string nav;
+  std::string qualitytruth; // optional
+  std::string skytruth;     // optional
+};
+
+// The station day: the navigation file whole (it is small), the
+// observations and the sky a stretch of epochs at a time. Files that could
+// not be finished are removed rather than left looking like a shorter day.
+int writestationday(const StationOptions &options, const StationFiles &files) {
+  ExitStatus status;
+  // Files only: a device or folder is refused before anything is written,
+  // and a file of ours can be removed again when it could not be finished.
+  for (const std::string *path : {&files.obs, &files.nav, &files.qualitytruth, &files.skytruth})
+    if (!path->empty() && !status.take(checksavetarget(*path))) return status.code();
+  std::FILE *out = std::fopen(files.obs.c_str(), "wb");
+  if (out == nullptr) return status.fail(systemerror("cannot create", files.obs, errno));
+  std::FILE *skyout = nullptr;
+  if (!files.skytruth.empty() && (skyout = std::fopen(files.skytruth.c_str(), "wb")) == nullptr) {
+    const int error = errno;
+    std::fclose(out);
+    std::remove(files.obs.c_str());
+    return status.fail(systemerror("cannot create", files.skytruth, error));
+  }
+  const auto abandon = [&]() {
+    std::remove(files.obs.c_str());
+    if (skyout != nullptr) std::remove(files.skytruth.c_str());
+  };
+  StationSimulator simulator(options);
+  if (!writefile(files.nav, simulator.navigationfile())) {
+    const int error = errno;
+    std::fclose(out);
+    if (skyout != nullptr) std::fclose(skyout);
+    abandon();
+    std::remove(files.nav.c_str());
+    return status.fail(systemerror("cannot write", files.nav, error));
+  }
+  std::string block;
+  std::string sky = "time,system,satellite,signal,azimuth,elevation,cn0\n";
+  simulator.appendheader(block);
+  bool failed = false;
+  const std::string *failing = &files.obs;
+  while (!failed) {
+    for (int i = 0; i < 120 && !simulator.done(); ++i) simulator.appendepoch(block, skyout != nullptr ? &sky : nullptr);
+    failed = std::fwrite(block.data(), 1, block.size(), out) != block.size();
+    if (!failed && skyout != nullptr && std::fwrite(sky.data(), 1, sky.size(), skyout) != sky.size()) {
+      failed = true;
+      failing = &files.skytruth;
+    }
+    block.clear();
+    sky.clear();
+    if (simulator.done()) break;
+  }
+  int error = errno;
+  if (std::fclose(out) != 0 && !failed) failed = true, error = errno;
+  if (skyout != nullptr && std::fclose(skyout) != 0 && !failed) failed = true, error = errno, failing = &files.skytruth;
+  if (failed) {
+    abandon();
+    return status.fail(systemerror("cannot write", *failing, error));
+  }
+  if (!files.qualitytruth.empty() && !writefile(files.qualitytruth, simulator.truthcsv()))
+    return status.fail(systemerror("cannot write", files.qualitytruth, errno));
+  return kExitOk;
+}
+
 } // namespace
 
 int simulatecommand(int argc, char **argv, int first) {
@@ -84,21 +174,81 @@ int simulatecommand(int argc, char **argv, int first) {
   std::string truth;
   bool pty = false;
   long long baud = 4800;
+  bool rinex = false;
+  bool nmeaonly = false; // an option of the NMEA stream was given
+  StationOptions station;
+  bool stationonly = false; // an option of the station day was given
+  StationFiles files;
+  double start = 0.0;
+  readdate("2024-05-06", start);
+  const auto stationoption = [&stationonly](Option option) {
+    return Option{option.name, option.takes, [&stationonly, set = option.set](std::string_view value) {
+                    stationonly = true;
+                    return set(value);
+                  }};
+  };
+  const auto nmeaoption = [&nmeaonly](Option option) {
+    return Option{option.name, option.takes, [&nmeaonly, set = option.set](std::string_view value) {
+                    nmeaonly = true;
+                    return set(value);
+                  }};
+  };
   const Option table[] = {
       realnumber("--hours", "a number of hours", 0.0, 24.0 * 365, simulation.hours),
       {"--site", "rooftop, harbour, garden or clearing",
        [&simulation](std::string_view value) { return simulatedsitenamed(value, simulation.site); }},
-      {"--receiver", "single or dual",
-       [&simulation](std::string_view value) { return simulatedreceivernamed(value, simulation.receiver); }},
+      nmeaoption(
+          {"--receiver", "single or dual",
+           [&simulation](std::string_view value) { return simulatedreceivernamed(value, simulation.receiver); }}),
       realnumber("--elevation-mask", "an elevation in degrees", 0.0, 90.0, simulation.elevationmask),
-      flag("--moving", simulation.moving),
+      nmeaoption(flag("--moving", simulation.moving)),
       wholenumber("--seed", "a whole number", 0, std::numeric_limits<long long>::max(), simulation.seed),
-      filename("--output", output),
+      nmeaoption(filename("--output", output)),
       filename("--truth", truth),
-      flag("--pty", pty),
-      wholenumber("--baud", "a rate", 300, 4000000, baud),
+      nmeaoption(flag("--pty", pty)),
+      nmeaoption(wholenumber("--baud", "a rate", 300, 4000000, baud)),
+      {"--format", "nmea or rinex",
+       [&rinex](std::string_view value) {
+         rinex = value == "rinex";
+         return value == "rinex" || value == "nmea";
+       }},
+      stationoption(filename("--obs", files.obs)),
+      stationoption(filename("--nav", files.nav)),
+      stationoption(filename("--quality-truth", files.qualitytruth)),
+      stationoption(filename("--sky-truth", files.skytruth)),
+      stationoption(wholenumber("--interval", "a number of seconds", 1, 3600, station.interval)),
+      stationoption(
+          {"--start", "a date YYYY-MM-DD", [&start](std::string_view value) { return readdate(value, start); }}),
   };
   if (const Reading read = readoptions("simulate", table, argc, argv, first); !read.go) return read.status;
+
+  if (rinex && nmeaonly) {
+    complain("--receiver, --moving, --output, --pty and --baud are options of the NMEA stream, not of --format rinex");
+    return kExitUsage;
+  }
+  if (!rinex && stationonly) {
+    complain("--obs, --nav, --quality-truth, --sky-truth, --interval and --start go with --format rinex");
+    return kExitUsage;
+  }
+  if (rinex) {
+    const std::string &obs = files.obs, &nav = files.nav;
+    if (obs.empty() || nav.empty() || obs == "-" || nav == "-" || obs == nav) {
+      complain("--format rinex needs --obs FILE and --nav FILE, two files of their own");
+      return kExitUsage;
+    }
+    // Every other file apart from these two and from each other.
+    const std::pair<const char *, const std::string *> others[] = {
+        {"--truth", &truth}, {"--quality-truth", &files.qualitytruth}, {"--sky-truth", &files.skytruth}};
+    for (const auto &[name, path] : others) {
+      bool shared = !path->empty() && (*path == "-" || *path == obs || *path == nav);
+      for (const auto &[othername, other] : others)
+        if (other != path && !path->empty() && *other == *path) shared = true;
+      if (shared) {
+        complain(std::string(name) + " needs a file of its own");
+        return kExitUsage;
+      }
+    }
+  }
 
   if (!truth.empty()) {
     // The site's known horizon, for scoring estimates made from the stream.
@@ -111,6 +261,15 @@ int simulatecommand(int argc, char **argv, int first) {
     bool written = file != nullptr && std::fwrite(csv.data(), 1, csv.size(), file) == csv.size();
     if (file != nullptr && std::fclose(file) != 0) written = false;
     if (!written) return ExitStatus().fail(systemerror("cannot write", truth, errno));
+  }
+
+  if (rinex) {
+    station.site = simulation.site;
+    station.hours = simulation.hours;
+    station.seed = simulation.seed;
+    station.elevationmask = simulation.elevationmask;
+    station.start = start;
+    return writestationday(station, files);
   }
 
   if (pty) {

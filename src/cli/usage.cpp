@@ -62,7 +62,7 @@ constexpr CommandHelp kCommands[] = {
      "                            with --baud, listen to each available device for\n"
      "                            NMEA at that speed (auto: find it)\n"},
     {"simulate",
-     "  simulate [options]        write a synthetic receiver stream\n"
+     "  simulate [options]        write a synthetic receiver stream or station day\n"
      "      --hours H             length of the stream (default 24)\n"
      "      --site NAME           rooftop (default; 48 N, GPS and GLONASS), harbour\n"
      "                            (34 S, GPS, GLONASS and Galileo), garden or\n"
@@ -77,7 +77,17 @@ constexpr CommandHelp kCommands[] = {
      "      --pty                 serve it on a new pseudo-terminal instead, at the\n"
      "                            pace of a serial line; prints the device path and\n"
      "                            keeps the terminal open until interrupted\n"
-     "      --baud B              the pace of --pty (default 4800)\n"},
+     "      --baud B              the pace of --pty (default 4800)\n"
+     "      --format F            nmea (default) or rinex: a station day of a\n"
+     "                            geodetic receiver (GPS, GLONASS, Galileo, BeiDou;\n"
+     "                            code, carrier and C/N0 on two or three bands)\n"
+     "      --obs FILE            with rinex: the RINEX 3.04 observation file\n"
+     "      --nav FILE            with rinex: the broadcast navigation file\n"
+     "      --interval S          with rinex: seconds between epochs (default 30)\n"
+     "      --start YYYY-MM-DD    with rinex: the day it starts (default 2024-05-06)\n"
+     "      --quality-truth FILE  with rinex: the injected multipath and slips as CSV\n"
+     "      --sky-truth FILE      with rinex: where each observed satellite stood, as\n"
+     "                            CSV (a row per strength observation)\n"},
     {"horizon",
      "  horizon (--load-resume FILE | --survey FILE) --out FILE [options]\n"
      "                            write the horizon of a saved survey\n"

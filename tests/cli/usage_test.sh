@@ -53,6 +53,11 @@ simulate --elevation-mask 91|--elevation-mask takes an elevation in degrees from
 simulate --receiver gps|--receiver takes single or dual, not "gps"
 simulate --pty --output sim.nmea|do not go together
 simulate sim.nmea|unexpected simulate argument "sim.nmea"
+simulate --format rinex --obs day.obs|--format rinex needs --obs FILE and --nav FILE
+simulate --format rinex --obs day.obs --nav day.nav --interval 0|--interval takes a number of seconds from 1 to 3600, not "0"
+simulate --format rinex --obs day.obs --nav day.nav --start 2024-13-01|--start takes a date YYYY-MM-DD, not "2024-13-01"
+simulate --format rinex --obs day.obs --nav day.nav --pty|not of --format rinex
+simulate --nav day.nav|go with --format rinex
 replay --horizon h.json in.nmea|--horizon takes a file name ending in .csv, .hrz, .hpts or .geojson, or a folder ending in /
 horizon --load-resume s.skl --out h.csv --format kml|--format takes one of csv, hrz, apcc, rtklib, stellarium, hpts, geojson, not "kml"
 horizon --load-resume s.skl --out mask.txt|or name the format with --format
