@@ -110,12 +110,14 @@ void StationOpener::poll() {
 void StationOpener::finish() {
   StationTimer1->stop();
   worker_.join();
+  const bool cancelled = progress_.cancel.load();
   if (StationProgress1 != nullptr) {
+    // Closing the dialog would tell it as a cancel.
+    StationProgress1->disconnect(this);
     StationProgress1->close();
     StationProgress1->deleteLater();
     StationProgress1 = nullptr;
   }
-  const bool cancelled = progress_.cancel.load();
   if (!result_.ok) reading_.message = result_.message;
   // A cancelled reading leaves the window's survey as it was.
   if (cancelled) return;

@@ -31,14 +31,14 @@ grep -q '^observed_expected: GPS [0-9.]* % ([0-9.]* % above 10 deg), GLONASS' st
 check $? "the quality lines and the satellites of every system ($(grep -E '^(observed|multipath|slips)' stats.txt))"
 
 # The same data plain, Compact and gzipped give the same survey.
-cp "$samples/ACOR00ESP_R_20213550000_01D_30S_MO.rnx" plain.rnx
-cp "$samples/ACOR00ESP_R_20213550000_01D_30S_MO.crx" compact.crx
-gzip -c compact.crx >compact.crx.gz
+cp "$samples/pdel0010.21o" plain.21o
+cp "$samples/pdel0010.21d" compact.21d
+gzip -c compact.21d >compact.21d.gz
 nav=$samples/AMEL00NLD_R_20210010000_01D_MN.rnx
-for input in plain.rnx compact.crx compact.crx.gz; do
-  "$cli" replay --stats --summary --nav "$nav" --position 43.3644,-8.3989,67 "$input" >"$input.txt" 2>/dev/null
+for input in plain.21o compact.21d compact.21d.gz; do
+  "$cli" replay --stats --summary --nav "$nav" --nav "$samples/cbw10010.21n.gz" "$input" >"$input.txt" 2>/dev/null
 done
-cmp -s plain.rnx.txt compact.crx.txt && cmp -s plain.rnx.txt compact.crx.gz.txt
+grep -q '^observed_expected: GPS ' plain.21o.txt && cmp -s plain.21o.txt compact.21d.txt && cmp -s plain.21o.txt compact.21d.gz.txt
 check $? "plain, Hatanaka and gzipped Hatanaka of one file give the same figures"
 
 # Satellites without an orbit are said and left out, never taken as lost.
@@ -50,13 +50,17 @@ grep -q '^orbits: GPS [0-9]* satellite epochs without an orbit' ajac.txt &&
   grep -q '^observed_expected: Galileo ' ajac.txt
 check $? "the day's other systems are named as unplaced and left out of the survey"
 
-# The observation export.
-"$cli" replay --observations obs.csv "$kms" 2>/dev/null
+# The observation export: a row per signal strength observation.
+"$cli" replay --observations obs.csv --nav "$nav" --nav "$samples/cbw10010.21n.gz" plain.21o 2>/dev/null
 check $? "--observations: exit 0"
 head -n 1 obs.csv | grep -qx 'time,system,satellite,signal,azimuth,elevation,cn0' &&
-  sed -n 2p obs.csv | grep -qE '^2022-06-08T09:59:42Z,[GRECJIS],[0-9]{2,3},S[1-9][A-Z],[0-9]+\.[0-9]{2},-?[0-9]+\.[0-9]{2},[0-9.]+$' &&
-  [ "$(cut -d, -f2 obs.csv | sort -u | tr -d '\n')" = "CEGJRSsystem" ] || [ "$(cut -d, -f2 obs.csv | sort -u | tr -d '\n')" = "CEGJRsystem" ]
+  sed -n 2p obs.csv | grep -qE '^2020-12-31T23:59:42Z,[GR],[0-9]{2},S[12][A-Z],[0-9]+\.[0-9]{2},-?[0-9]+\.[0-9]{2},[0-9.]+$' &&
+  [ "$(cut -d, -f2 obs.csv | sort -u | tr -d '\n')" = "GRsystem" ] &&
+  [ "$(wc -l <obs.csv)" -gt 100 ]
 check $? "the export's header and rows ($(sed -n 2p obs.csv))"
+"$cli" replay --observations none.csv "$kms" 2>/dev/null
+[ "$(cat none.csv)" = "time,system,satellite,signal,azimuth,elevation,cn0" ]
+check $? "a file without strength observations exports the header alone"
 
 # Refusals: exit 1, nothing written.
 mkdir alone
@@ -78,10 +82,10 @@ check $? "a header without a position: exit 1, --position named ($(cat err.txt))
   noposition.21o 2>err.txt
 check $? "--position stands in for it ($(cat err.txt))"
 
-head -c 200000 "$samples/ACOR00ESP_R_20213550000_01D_30S_MO.crx" >cut.crx
-printf 'garbage that is no difference\n' >>cut.crx
-"$cli" replay --stats --nav "$nav" cut.crx >out.txt 2>err.txt
-[ $? = 1 ] && grep -q 'line [0-9]*' err.txt && grep -q '^observed_expected: ' out.txt
+head -c 40000 compact.21d >cut.21d
+printf 'garbage that is no difference\n' >>cut.21d
+"$cli" replay --stats --nav "$nav" --nav "$samples/cbw10010.21n.gz" cut.21d >out.txt 2>err.txt
+[ $? = 1 ] && grep -q '"cut.21d": line [0-9]*' err.txt && grep -q '^observed_expected: GPS ' out.txt
 check $? "a damaged Compact RINEX line: exit 1, its line named, the epochs before it kept ($(head -c 300 err.txt))"
 
 # NMEA carries none of it, and says so.
