@@ -62,6 +62,11 @@ void SiteMenu::refreshview() {
   if (siteview != nullptr && siteview->isVisible()) siteview->refresh();
 }
 
+void SiteMenu::setstation(const StationIntake *station) {
+  sources_.station = station;
+  if (siteview != nullptr) siteview->setstation(station);
+}
+
 void SiteMenu::siteview1Click() {
   if (siteview == nullptr) siteview = new SiteView(sources_, window_);
   siteview->show();
@@ -116,7 +121,7 @@ void SiteMenu::savereport1Click() {
   const Result written = writewindowreport(sky_, *settled,
                                            {texts.sitename.toStdString(), texts.operatorname.toStdString(),
                                             texts.antenna.toStdString(), texts.notes.toStdString()},
-                                           *path);
+                                           *path, sources_.station);
   if (!written.ok) showerror(QString::fromStdString(written.message));
 }
 
@@ -142,6 +147,7 @@ void SiteMenu::openstationfiles1Click() {
       sky_ = read.sky();
       signals_ = read.signalsurvey();
       stationsurvey_ = std::move(reading.survey);
+      setstation(&stationsurvey_->station());
       if (loaded_) loaded_();
       refreshview();
     });
@@ -170,6 +176,9 @@ void SiteMenu::loadsurvey1Click() {
   }
   sky_ = *sky;
   signals_ = std::move(*survey);
+  // The quality figures were of the station files' survey, now replaced.
+  setstation(nullptr);
+  stationsurvey_.reset();
   if (loaded_) loaded_();
   refreshview();
 }

@@ -50,6 +50,8 @@ private:
   // nothing when the person cancelled.
   std::optional<std::string> askfile(Asking asking, const QString &filter, const char *suffix, const char *proposed);
   void showerror(const QString &text);
+  // The station files the site view and the report show the figures of.
+  void setstation(const StationIntake *station);
 
   QWidget *window_;
   SkyState &sky_;

@@ -6,9 +6,10 @@
 namespace zenitrax::app {
 
 Result writewindowreport(const SkyState &sky, const SignalSurvey &settled, const ReportStrings &texts,
-                         const std::string &path) {
+                         const std::string &path, const StationIntake *station) {
   SiteReportInputs report;
   report.signals = &settled;
+  report.station = station;
   report.sitename = texts.sitename;
   report.operatorname = texts.operatorname;
   report.antenna = texts.antenna;

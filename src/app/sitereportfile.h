@@ -7,6 +7,7 @@
 #include "core/io/result.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
+#include "core/survey/stationintake.h"
 
 namespace zenitrax::app {
 
@@ -17,9 +18,10 @@ struct ReportStrings {
   std::string notes;
 };
 
-// Writes what zenitrax-cli report writes for this survey (settled) and these
-// texts; a live survey has no input file to name.
+// Writes what zenitrax-cli report writes for this survey (settled), the
+// station files it was read from (settled; nullptr: none) and these texts;
+// a live survey has no input file to name.
 Result writewindowreport(const SkyState &sky, const SignalSurvey &settled, const ReportStrings &texts,
-                         const std::string &path);
+                         const std::string &path, const StationIntake *station = nullptr);
 
 } // namespace zenitrax::app

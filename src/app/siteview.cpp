@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "app/formlayout.h"
 #include "app/scenewidget.h"
@@ -69,8 +70,7 @@ void SiteView::createcontrols() {
   layerbox->setObjectName("layerbox");
   measurebox = new QComboBox(this);
   measurebox->setObjectName("measurebox");
-  for (const MapMeasure measure : kMeasures)
-    measurebox->addItem(QString::fromStdString(measurename(measure)), static_cast<int>(measure));
+  fillmeasurebox(LayerKey{});
 
   answers = new QLabel(this);
   answers->setObjectName("answers");
@@ -127,12 +127,30 @@ void SiteView::filllayerbox() {
   layerbox->setCurrentIndex(index);
 }
 
+void SiteView::fillmeasurebox(const LayerKey &layer) {
+  const QualityFigures *quality = quality_ ? &*quality_ : nullptr;
+  const bool multipath = hasmultipath(quality, layer);
+  const int wanted = static_cast<int>(std::size(kMeasures)) + (multipath ? 1 : 0);
+  if (measurebox->count() == wanted) return;
+  const QVariant chosen = measurebox->currentData();
+  const QSignalBlocker quiet(measurebox);
+  measurebox->clear();
+  for (const MapMeasure measure : kMeasures)
+    measurebox->addItem(QString::fromStdString(measurename(measure)), static_cast<int>(measure));
+  if (multipath)
+    measurebox->addItem(QString::fromStdString(measurename(MapMeasure::multipath)),
+                        static_cast<int>(MapMeasure::multipath));
+  // A measure the layer no longer has gives way to the first.
+  measurebox->setCurrentIndex(std::max(0, measurebox->findData(chosen)));
+}
+
 void SiteView::redrawmap() {
   const int index = std::max(0, layerbox->currentIndex());
   const LayerKey layer =
       static_cast<std::size_t>(index) < layers_.size() ? layers_[static_cast<std::size_t>(index)].key : LayerKey{};
+  fillmeasurebox(layer);
   const auto measure = static_cast<MapMeasure>(measurebox->currentData().toInt());
-  *map_ = drawlayermap(*sources_.survey, layer, measure, classes_.get());
+  *map_ = drawlayermap(*sources_.survey, layer, measure, classes_.get(), quality_ ? &*quality_ : nullptr);
   layermap->update();
 }
 
@@ -158,7 +176,10 @@ void SiteView::computeanswers() {
   const SiteHorizon horizon = sitehorizon(*sources_.sky, settled_.get());
   *classes_ = obstructionclasses(horizon);
   marks_ = horizonmarks(horizon);
-  std::vector<AnswerRow> rows = siteanswers(*sources_.sky, *settled_, horizon, forecasts_);
+  if (sources_.station != nullptr) quality_ = stationfigures(*sources_.station);
+  else quality_.reset();
+  std::vector<AnswerRow> rows =
+      siteanswers(*sources_.sky, *settled_, horizon, forecasts_, quality_ ? &*quality_ : nullptr);
   if (rows != answers_) {
     answers_ = std::move(rows);
     answers->setText(answerstable(answers_));

@@ -7,9 +7,11 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "core/siteview/siteanswers.h"
 #include "core/siteview/sitecontent.h"
+#include "core/survey/stationintake.h"
 
 class QComboBox;
 class QLabel;
@@ -24,6 +26,9 @@ struct SiteSources {
   const SkyState *sky = nullptr;
   const SignalSurvey *survey = nullptr;
   const SkyTracker *tracker = nullptr;
+  // The station files the survey was read from, settled; nullptr: none, and
+  // no quality figures are shown.
+  const StationIntake *station = nullptr;
 };
 
 class SiteView : public QWidget {
@@ -40,6 +45,8 @@ public:
   // milliseconds) every kAnswerTicks ticks while the survey grows.
   void tick();
   static constexpr int kAnswerTicks = 10;
+  // Other station files (or none): shown from the next refresh on.
+  void setstation(const StationIntake *station) { sources_.station = station; }
 
   const SkyPlotContent &plotcontent() const { return plot_; }
   const LayerMap &mapcontent() const { return *map_; }
@@ -52,6 +59,9 @@ protected:
 private:
   void createcontrols();
   void filllayerbox();
+  // The measures the chosen layer has: multipath only where the station
+  // files gave it figures.
+  void fillmeasurebox(const LayerKey &layer);
   void redrawmap();
   void computeanswers();
 
@@ -61,9 +71,10 @@ private:
   std::unique_ptr<ObstructionGrid> classes_; // of the horizon drawn
   std::unique_ptr<SignalSurvey> settled_;    // the survey as the last refresh read it
   std::vector<AnswerRow> answers_;
-  HorizonMarks marks_{};                // of the horizon drawn
-  std::uint64_t answeredsentences_ = 0; // the survey's GSV sentences when the answers were computed
-  int ticksanswered_ = 0;               // ticks since
+  std::optional<QualityFigures> quality_; // of the station files, as the last refresh read them
+  HorizonMarks marks_{};                  // of the horizon drawn
+  std::uint64_t answeredsentences_ = 0;   // the survey's GSV sentences when the answers were computed
+  int ticksanswered_ = 0;                 // ticks since
   AnswerForecasts forecasts_;
   std::vector<LayerEntry> layers_;
 

@@ -19,11 +19,8 @@
 #include "core/interpolation/completeskyline.h"
 #include "core/interpolation/skyprojection.h"
 #include "core/nmea/nmealog.h"
-#include "core/orbits/navigation.h"
-#include "core/orbits/orbitsatellites.h"
 #include "core/sky/numbertext.h"
 #include "core/sky/skystate.h"
-#include "core/station/stationfiles.h"
 #include "core/survey/survey.h"
 #include "products/png/picturefile.h"
 
@@ -48,30 +45,8 @@ struct ReplayOptions {
   std::string layers;             // folder
   std::optional<double> latitude; // [deg]
   std::vector<std::string> inputs;
-  // Station files.
-  std::vector<std::string> navigation;
-  std::optional<Geodetic> position;
-  double mask = 10.0; // [deg]
-  std::string observations;
+  StationOptions station;
 };
-
-// "LAT,LON,HEIGHT": degrees north and east, metres above the ellipsoid.
-std::optional<Geodetic> readposition(std::string_view value) {
-  Geodetic position;
-  double *fields[] = {&position.latitude, &position.longitude, &position.height};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::size_t comma = i < 2 ? value.find(',') : value.size();
-    if (comma == std::string_view::npos) return std::nullopt;
-    const auto number = parsereal(value.substr(0, comma));
-    if (!number) return std::nullopt;
-    *fields[i] = *number;
-    value.remove_prefix(std::min(value.size(), comma + 1));
-  }
-  if (std::fabs(position.latitude) > 90.0 || std::fabs(position.longitude) > 180.0 ||
-      std::fabs(position.height) > 100000.0)
-    return std::nullopt;
-  return position;
-}
 
 // The largest tick: a tick is one poll of the receiver, never a whole file.
 constexpr long long kMaxChunk = 16LL << 20;
@@ -102,19 +77,10 @@ std::optional<ReplayOptions> parse(int argc, char **argv, int first, int &status
       flag("--stats", options.stats),
       filename("--layers", options.layers),
       latitudeoption(options.latitude),
-      {"--nav", "a navigation file",
-       [&options](std::string_view value) {
-         if (value.empty()) return false;
-         options.navigation.emplace_back(value);
-         return true;
-       }},
-      {"--position", "LAT,LON,HEIGHT (degrees north, degrees east, metres)",
-       [&options](std::string_view value) {
-         options.position = readposition(value);
-         return options.position.has_value();
-       }},
-      realnumber("--mask", "an elevation in degrees", 0.0, 90.0, options.mask),
-      filename("--observations", options.observations),
+      navigationoption(options.station),
+      positionoption(options.station),
+      maskoption(options.station),
+      filename("--observations", options.station.observations),
   };
   const auto addinput = [&options](std::string_view input) {
     options.inputs.emplace_back(input);
@@ -169,64 +135,6 @@ bool interpolate(const SkyState &sky, const ReplayOptions &options, ExitStatus &
     status.take(savepicture(image, options.projection));
   }
   return true;
-}
-
-// Station files among the inputs, and the orbits that place their
-// observations in the sky.
-struct StationInputs {
-  bool any = false;                    // an observation file is among the inputs
-  std::vector<std::string> streams;    // the inputs read, each a stream of its own
-  std::vector<std::string> navigation; // given or found beside the observations
-  std::unique_ptr<Navigation> orbits;
-  ObservationCsv observations;
-};
-
-// Everything that can stop a station replay does so here, before a byte is
-// read or written: no navigation, an unreadable one, no orbit in it.
-Result preparestation(const ReplayOptions &options, StationInputs &station) {
-  std::vector<std::string> observationfiles;
-  std::vector<std::string> navigation = options.navigation;
-  for (const std::string &input : options.inputs) {
-    switch (stationfilekind(input)) {
-    case StationFileKind::observations:
-      observationfiles.push_back(input);
-      station.streams.push_back(input);
-      break;
-    case StationFileKind::navigation: // navigation among the inputs is taken as if given with --nav
-      navigation.push_back(input);
-      break;
-    case StationFileKind::other: station.streams.push_back(input); break;
-    }
-  }
-  station.any = !observationfiles.empty();
-  if (!station.any) {
-    if (!options.observations.empty())
-      return Result::failure("--observations needs station observation files among the inputs");
-    if (!navigation.empty()) return Result::failure("navigation files need station observation files among the inputs");
-    return {};
-  }
-  if (navigation.empty()) {
-    for (const std::string &observation : observationfiles)
-      for (std::string &found : navigationbeside(observation))
-        if (std::find(navigation.begin(), navigation.end(), found) == navigation.end())
-          navigation.push_back(std::move(found));
-    if (navigation.empty())
-      return Result::failure("no navigation file for \"" + observationfiles.front() +
-                             "\" beside it: give the broadcast orbits of its day with --nav FILE");
-    std::string taken;
-    for (const std::string &file : navigation) taken += (taken.empty() ? "" : ", ") + ("\"" + file + "\"");
-    complain("navigation found beside the observations: " + taken);
-  }
-  station.navigation = navigation;
-  station.orbits = std::make_unique<Navigation>();
-  if (const Result loaded = loadnavigation(navigation, *station.orbits); !loaded.ok) return loaded;
-  if (orbitsatellites(*station.orbits).empty())
-    return Result::failure(
-        "no usable orbit in the navigation given: give the broadcast orbits of the "
-        "observations' day with --nav FILE");
-  if (!options.observations.empty())
-    if (const Result opened = station.observations.open(options.observations); !opened.ok) return opened;
-  return {};
 }
 
 void printsummary(const SkyState &sky, const StreamCounters &counters) {
@@ -293,52 +201,10 @@ int replaycommand(int argc, char **argv, int first) {
   if (log.isopen()) survey.setlog(&log);
 
   StationInputs station;
-  if (!status.take(preparestation(*options, station))) return status.code();
-  std::string_view tick;
-  if (!station.any) {
-    while (reader.next(tick, options->chunk)) survey.take(tick); // up to a read error, if any
-    if (!reader.error().empty()) status.fail(reader.error() + "; the survey keeps what was read before");
-  } else {
-    StationSettings settings;
-    settings.navigation = station.orbits.get();
-    if (options->position) settings.position = eceffromgeodetic(*options->position);
-    settings.observations = options->observations.empty() ? nullptr : &station.observations;
-    settings.mask = options->mask;
-    survey.setstation(settings);
-    // Each file is a stream of its own: a station file's header opens it.
-    for (const std::string &input : station.streams) {
-      ChunkReader one;
-      if (!status.take(one.open({input}))) break;
-      while (one.next(tick, options->chunk)) survey.take(tick);
-      if (!one.error().empty()) status.fail(one.error() + "; the survey keeps what was read before");
-      survey.endofstream();
-      if (!survey.station().problem.empty()) {
-        complain("\"" + input + "\": " + survey.station().problem + "; the survey keeps what was read before it");
-        break;
-      }
-    }
-  }
+  if (!status.take(preparestation(options->inputs, options->station, station))) return status.code();
+  readinputs(survey, reader, station, options->station, options->chunk, status);
   survey.finish();
-  if (station.any) {
-    const StationIntake &intake = survey.station();
-    if (intake.counts.epochs == 0) {
-      // Nothing useful was made: nothing is written.
-      if (intake.counts.headers > 0 && !intake.station)
-        return status.fail(
-            "the observation file's header gives no position (APPROX POSITION XYZ): give it with "
-            "--position LAT,LON,HEIGHT");
-      return status.fail("no observation epoch could be read; nothing written");
-    }
-    std::uint64_t placed = 0;
-    for (const std::uint64_t count : intake.counts.observed) placed += count;
-    if (placed == 0)
-      return status.fail(
-          "no observation could be placed in the sky: the navigation holds no orbit of the "
-          "observations' satellites and day; give the broadcast orbits of that day with --nav FILE "
-          "(nothing written)");
-    if (!intake.problem.empty()) status.told(false);
-    status.take(station.observations.close(true));
-  }
+  if (!settlestationinputs(survey, station, status)) return status.code();
 
   status.take(log.close());
   status.take(savesurvey(sky, options->saveresume));

@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/optiontable.h"
 #include "cli/siteproducts.h"
+#include "cli/stationfiles.h"
 #include "cli/surveyfiles.h"
 #include "core/survey/survey.h"
 #include "products/report/sitereport.h"
@@ -26,6 +27,7 @@ int reportcommand(int argc, char **argv, int first) {
   std::string out;
   std::vector<std::string> logs;
   SiteReportInputs report;
+  StationOptions stationoptions;
   const Option table[] = {
       filename("--load-resume", loadresume),
       filename("--survey", survey),
@@ -35,6 +37,9 @@ int reportcommand(int argc, char **argv, int first) {
       textoption("--operator", report.operatorname),
       textoption("--antenna", report.antenna),
       textoption("--notes", report.notes),
+      navigationoption(stationoptions),
+      positionoption(stationoptions),
+      maskoption(stationoptions),
   };
   const auto addlog = [&logs](std::string_view log) {
     logs.emplace_back(log);
@@ -65,10 +70,17 @@ int reportcommand(int argc, char **argv, int first) {
   Survey whole(SignalIntake::threaded);
   if (!loadresume.empty() && !status.take(loadresumefile(whole.sky(), loadresume))) return status.code();
   if (!survey.empty() && !status.told(readsurveyfile(survey, whole.sky(), whole.signalsurvey()))) return status.code();
-  std::string_view tick;
-  while (reader.next(tick, kReportChunk)) whole.take(tick); // up to a read error, if any
-  if (!reader.error().empty()) status.fail(reader.error() + "; the report shows what was read before");
+  StationInputs station;
+  if (!status.take(preparestation(logs, stationoptions, station))) return status.code();
+  if (!station.any) {
+    std::string_view tick;
+    while (reader.next(tick, kReportChunk)) whole.take(tick); // up to a read error, if any
+    if (!reader.error().empty()) status.fail(reader.error() + "; the report shows what was read before");
+  } else {
+    readinputs(whole, reader, station, stationoptions, kReportChunk, status);
+  }
   whole.finish();
+  if (!settlestationinputs(whole, station, status)) return status.code();
 
   if (!loadresume.empty()) report.inputs.push_back(loadresume);
   if (!survey.empty()) report.inputs.push_back(survey);
@@ -76,7 +88,9 @@ int reportcommand(int argc, char **argv, int first) {
   // Settled in place: report never writes the survey back.
   whole.settle();
   // A resume file alone keeps no signals: the grids speak.
-  report.signals = whole.view(!logs.empty() || !survey.empty()).settled;
+  const SurveyView view = whole.view(!logs.empty() || !survey.empty());
+  report.signals = view.settled;
+  report.station = view.station;
   const SkyState &sky = whole.sky();
   status.take(writesitereport(sky, report, out));
   return status.code();

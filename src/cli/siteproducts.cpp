@@ -160,7 +160,11 @@ bool writelayerpictures(const SurveyView &survey, const std::string &folder) {
   const auto empty = std::make_unique<SignalSurvey>();
   const SignalSurvey &signals = survey.settled != nullptr ? *survey.settled : *empty;
   const SiteHorizon horizon = sitehorizon(survey.sky, survey.settled);
-  for (const LayerPicture &picture : drawlayerpictures(signals, horizon)) {
+  std::vector<LayerPicture> pictures = drawlayerpictures(signals, horizon);
+  if (survey.station != nullptr)
+    for (LayerPicture &picture : drawmultipathpictures(stationfigures(*survey.station)))
+      pictures.push_back(std::move(picture));
+  for (const LayerPicture &picture : pictures) {
     const std::string path = (std::filesystem::path(folder) / picture.filename).string();
     if (const Result written = writepng(picture.image, path); !written.ok) {
       complain(written.message);

@@ -1,12 +1,16 @@
 #include "cli/stationfiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
 #include <unistd.h>
 
 #include "core/io/systemerror.h"
+#include "core/orbits/orbitsatellites.h"
+#include "core/sky/numbertext.h"
 #include "core/station/gnsstime.h"
+#include "core/station/stationfiles.h"
 
 namespace zenitrax::cli {
 namespace {
@@ -81,6 +85,147 @@ Result ObservationCsv::close(bool complete) {
     return systemfailure("cannot write", path_, renameerror);
   }
   return {};
+}
+
+namespace {
+
+// "LAT,LON,HEIGHT": degrees north and east, metres above the ellipsoid.
+std::optional<Geodetic> readposition(std::string_view value) {
+  Geodetic position;
+  double *fields[] = {&position.latitude, &position.longitude, &position.height};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::size_t comma = i < 2 ? value.find(',') : value.size();
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto number = parsereal(value.substr(0, comma));
+    if (!number) return std::nullopt;
+    *fields[i] = *number;
+    value.remove_prefix(std::min(value.size(), comma + 1));
+  }
+  if (std::fabs(position.latitude) > 90.0 || std::fabs(position.longitude) > 180.0 ||
+      std::fabs(position.height) > 100000.0)
+    return std::nullopt;
+  return position;
+}
+
+} // namespace
+
+Option navigationoption(StationOptions &options) {
+  return {"--nav", "a navigation file", [&options](std::string_view value) {
+            if (value.empty()) return false;
+            options.navigation.emplace_back(value);
+            return true;
+          }};
+}
+
+Option positionoption(StationOptions &options) {
+  return {"--position", "LAT,LON,HEIGHT (degrees north, degrees east, metres)", [&options](std::string_view value) {
+            options.position = readposition(value);
+            return options.position.has_value();
+          }};
+}
+
+Option maskoption(StationOptions &options) {
+  return realnumber("--mask", "an elevation in degrees", 0.0, 90.0, options.mask);
+}
+
+Result preparestation(const std::vector<std::string> &inputs, const StationOptions &options, StationInputs &station) {
+  std::vector<std::string> observationfiles;
+  std::vector<std::string> navigation = options.navigation;
+  for (const std::string &input : inputs) {
+    switch (stationfilekind(input)) {
+    case StationFileKind::observations:
+      observationfiles.push_back(input);
+      station.streams.push_back(input);
+      break;
+    case StationFileKind::navigation: // navigation among the inputs is taken as if given with --nav
+      navigation.push_back(input);
+      break;
+    case StationFileKind::other: station.streams.push_back(input); break;
+    }
+  }
+  station.any = !observationfiles.empty();
+  if (!station.any) {
+    if (!options.observations.empty())
+      return Result::failure("--observations needs station observation files among the inputs");
+    if (!navigation.empty()) return Result::failure("navigation files need station observation files among the inputs");
+    return {};
+  }
+  if (navigation.empty()) {
+    for (const std::string &observation : observationfiles)
+      for (std::string &found : navigationbeside(observation))
+        if (std::find(navigation.begin(), navigation.end(), found) == navigation.end())
+          navigation.push_back(std::move(found));
+    if (navigation.empty())
+      return Result::failure("no navigation file for \"" + observationfiles.front() +
+                             "\" beside it: give the broadcast orbits of its day with --nav FILE");
+    std::string taken;
+    for (const std::string &file : navigation) taken += (taken.empty() ? "" : ", ") + ("\"" + file + "\"");
+    complain("navigation found beside the observations: " + taken);
+  }
+  station.navigation = navigation;
+  station.orbits = std::make_unique<Navigation>();
+  if (const Result loaded = loadnavigation(navigation, *station.orbits); !loaded.ok) return loaded;
+  if (orbitsatellites(*station.orbits).empty())
+    return Result::failure(
+        "no usable orbit in the navigation given: give the broadcast orbits of the "
+        "observations' day with --nav FILE");
+  if (!options.observations.empty())
+    if (const Result opened = station.observations.open(options.observations); !opened.ok) return opened;
+  return {};
+}
+
+void readinputs(Survey &survey, ChunkReader &reader, StationInputs &station, const StationOptions &options,
+                std::size_t chunk, ExitStatus &status) {
+  std::string_view tick;
+  if (!station.any) {
+    while (reader.next(tick, chunk)) survey.take(tick); // up to a read error, if any
+    if (!reader.error().empty()) status.fail(reader.error() + "; the survey keeps what was read before");
+    return;
+  }
+  StationSettings settings;
+  settings.navigation = station.orbits.get();
+  if (options.position) settings.position = eceffromgeodetic(*options.position);
+  settings.observations = options.observations.empty() ? nullptr : &station.observations;
+  settings.mask = options.mask;
+  survey.setstation(settings);
+  // Each file is a stream of its own: a station file's header opens it.
+  for (const std::string &input : station.streams) {
+    ChunkReader one;
+    if (!status.take(one.open({input}))) break;
+    while (one.next(tick, chunk)) survey.take(tick);
+    if (!one.error().empty()) status.fail(one.error() + "; the survey keeps what was read before");
+    survey.endofstream();
+    if (!survey.station().problem.empty()) {
+      complain("\"" + input + "\": " + survey.station().problem + "; the survey keeps what was read before it");
+      break;
+    }
+  }
+}
+
+bool settlestationinputs(const Survey &survey, StationInputs &station, ExitStatus &status) {
+  if (!station.any) return true;
+  const StationIntake &intake = survey.station();
+  if (intake.counts.epochs == 0) {
+    // Nothing useful was made: nothing is written.
+    if (intake.counts.headers > 0 && !intake.station)
+      status.fail(
+          "the observation file's header gives no position (APPROX POSITION XYZ): give it with "
+          "--position LAT,LON,HEIGHT");
+    else status.fail("no observation epoch could be read; nothing written");
+    return false;
+  }
+  std::uint64_t placed = 0;
+  for (const std::uint64_t count : intake.counts.observed) placed += count;
+  if (placed == 0) {
+    status.fail(
+        "no observation could be placed in the sky: the navigation holds no orbit of the "
+        "observations' satellites and day; give the broadcast orbits of that day with --nav FILE "
+        "(nothing written)");
+    return false;
+  }
+  if (!intake.problem.empty()) status.told(false);
+  status.take(station.observations.close(true));
+  return true;
 }
 
 } // namespace zenitrax::cli

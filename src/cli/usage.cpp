@@ -104,7 +104,9 @@ constexpr CommandHelp kCommands[] = {
      "      --site-name TEXT      the site's name, heading the report\n"
      "      --operator TEXT       who surveyed it\n"
      "      --antenna TEXT        the antenna used\n"
-     "      --notes TEXT          any remarks\n"},
+     "      --notes TEXT          any remarks\n"
+     "      --nav FILE, --position LAT,LON,HEIGHT, --mask DEG\n"
+     "                            for station files among the LOGs, as replay\n"},
     {"compare",
      "  compare BEFORE AFTER --out FILE.csv [--report FILE]\n"
      "                            where the horizon changed between two surveys\n"

@@ -28,6 +28,7 @@
 #include "core/siteview/mapview.h"
 #include "core/siteview/siteanswers.h"
 #include "core/siteview/skyplot.h"
+#include "core/survey/stationintake.h"
 #include "products/surveyfile/surveyfile.h"
 #include "support/files.h"
 #include "windowfixture.h"
@@ -476,6 +477,46 @@ TEST_F(SiteViewTest, TheAnswersFollowAGrowingSurveyEveryTenthTick) {
   }
   view->tick();
   EXPECT_NE(view->answerrows(), before) << "the tenth tick answers for the grown survey";
+}
+
+// The figures of station files: the multipath measure offered where a layer
+// has it, and the quality rows among the answers; both gone with the files.
+TEST_F(SiteViewTest, StationFilesAddTheMultipathMeasureAndTheQualityRows) {
+  const auto sky = std::make_unique<SkyState>();
+  const auto survey = std::make_unique<SignalSurvey>();
+  const SkyTracker tracker;
+  const auto intake = std::make_unique<StationIntake>();
+  StationIntake::DayQuality day;
+  BandMultipath band;
+  band.band = '1';
+  band.sky.resize(kQualitySkyCells);
+  band.abovemask = {0.3 * 0.3 * 4, 4};
+  band.sky[6 * kQualityAzimuthBins + 20] = band.abovemask; // 30-35 deg, 100-105 deg
+  day.quality.figures.multipath.push_back(band);
+  intake->days.push_back(std::move(day));
+
+  SiteView view({sky.get(), survey.get(), &tracker, intake.get()});
+  view.refresh();
+  const auto valueof = [&view](const std::string &label) {
+    for (const AnswerRow &row : view.answerrows())
+      if (row.label == label) return row.value;
+    return std::string("(no row)");
+  };
+  EXPECT_EQ(valueof("Multipath"), "GPS MP1 0.30 m");
+  EXPECT_TRUE(view.findChild<QLabel *>("answers")->text().contains("GPS MP1 0.30 m"));
+  auto *measures = view.findChild<QComboBox *>("measurebox");
+  const int multipath = measures->findData(static_cast<int>(MapMeasure::multipath));
+  ASSERT_GE(multipath, 0) << "the combined layer has every band's multipath";
+  EXPECT_EQ(measures->itemText(multipath), "multipath RMS [m]");
+  measures->setCurrentIndex(multipath);
+  EXPECT_EQ(view.mapcontent().measure, MapMeasure::multipath);
+  EXPECT_EQ(cellvaluetext(view.mapcontent(), 34, 104), "multipath RMS 0.30 m over 4 points of its 5\u00b0 cell");
+
+  view.setstation(nullptr);
+  view.refresh();
+  EXPECT_EQ(measures->findData(static_cast<int>(MapMeasure::multipath)), -1);
+  EXPECT_EQ(view.mapcontent().measure, MapMeasure::trackedshare);
+  EXPECT_EQ(valueof("Multipath"), "(no row)");
 }
 
 } // namespace

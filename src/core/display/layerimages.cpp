@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/display/palette.h"
 #include "core/signals/gnsssignals.h"
@@ -12,6 +13,13 @@ namespace {
 std::uint8_t paletteindex(double share) {
   if (!(share > 0.0)) return 0;
   return static_cast<std::uint8_t>(std::lround(std::min(share, 1.0) * 255.0));
+}
+
+std::string lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char &c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
 }
 
 } // namespace
@@ -41,6 +49,33 @@ BgrImage drawmeancn0(const SignalLayer &layer) {
       image.setpixel(a, 90 - e, palette[paletteindex((mean - kLowestCn0) / (kHighestCn0 - kLowestCn0))]);
     }
   return image;
+}
+
+BgrImage drawmultipath(const BandMultipath &band) {
+  const Palette palette = buildpalette();
+  BgrImage image(kAzimuthColumns, kElevationRows, kNoReportColour);
+  if (band.sky.size() != static_cast<std::size_t>(kQualitySkyCells)) return image;
+  for (int e = 0; e < kElevationRows; ++e)
+    for (int a = 0; a < kAzimuthColumns; ++a) {
+      const SquareSums &cell =
+          band.sky[static_cast<std::size_t>(qualitycell({static_cast<double>(a), static_cast<double>(e)}))];
+      if (cell.count == 0) continue;
+      image.setpixel(a, 90 - e, palette[paletteindex(1.0 - rootmeansquare(cell) / kHighestMultipath)]);
+    }
+  return image;
+}
+
+BgrImage drawallmultipath(const QualityFigures &figures) {
+  BandMultipath all;
+  for (const BandMultipath &band : figures.multipath) {
+    if (band.sky.size() != static_cast<std::size_t>(kQualitySkyCells)) continue;
+    if (all.sky.empty()) all.sky.resize(band.sky.size());
+    for (std::size_t c = 0; c < band.sky.size(); ++c) {
+      all.sky[c].sumsquares += band.sky[c].sumsquares;
+      all.sky[c].count += band.sky[c].count;
+    }
+  }
+  return drawmultipath(all);
 }
 
 BgrImage drawobstruction(const SiteHorizon &horizon) {
@@ -77,6 +112,20 @@ std::string layerslug(const LayerKey &key) {
   }
   while (!slug.empty() && slug.back() == '-') slug.pop_back();
   return slug;
+}
+
+std::vector<LayerPicture> drawmultipathpictures(const QualityFigures &figures) {
+  std::vector<LayerPicture> pictures;
+  for (const SystemRow &row : kSystems) {
+    std::vector<const BandMultipath *> bands;
+    for (const BandMultipath &band : figures.multipath)
+      if (band.system == row.system && band.abovemask.count > 0) bands.push_back(&band);
+    std::sort(bands.begin(), bands.end(),
+              [](const BandMultipath *a, const BandMultipath *b) { return a->band < b->band; });
+    for (const BandMultipath *band : bands)
+      pictures.push_back({lowercase(row.name) + "-" + band->band + "-mp.png", drawmultipath(*band)});
+  }
+  return pictures;
 }
 
 std::vector<LayerPicture> drawlayerpictures(const SignalSurvey &settled, const SiteHorizon &horizon) {

@@ -9,6 +9,7 @@
 
 #include "core/display/bgrimage.h"
 #include "core/horizon/horizonestimate.h"
+#include "core/quality/stationquality.h"
 #include "core/signals/signalsurvey.h"
 
 namespace zenitrax {
@@ -24,6 +25,11 @@ inline constexpr Bgr kNoReportColour{0, 0, 0};      // cells without a report in
 inline constexpr double kLowestCn0 = 10.0;
 inline constexpr double kHighestCn0 = 55.0;
 
+// [m] code multipath RMS drawn from the palette's last colour (0 m) to its
+// first (this or more): the scale runs the other way than C/N0's so that a
+// clean cell looks like a strong one.
+inline constexpr double kHighestMultipath = 1.0;
+
 // Through the palette: share 0..1 of tracked reports; black without reports.
 BgrImage drawtrackedshare(const SignalLayer &layer);
 // Through the palette: mean C/N0 of the tracked reports; black without any.
@@ -31,6 +37,15 @@ BgrImage drawmeancn0(const SignalLayer &layer);
 // Per cell: unknown where the azimuth is, blocked below the horizon, partial
 // up to partial_to, open above; below an upper bound unknown.
 BgrImage drawobstruction(const SiteHorizon &horizon);
+
+// Through the palette: the multipath RMS of the band's points above the
+// mask, each 1-degree pixel painted from the quality cell it lies in; black
+// where that cell has no point.
+BgrImage drawmultipath(const BandMultipath &band);
+
+// The same over every system and band together: each cell's RMS of all
+// their points. The report's multipath sky map.
+BgrImage drawallmultipath(const QualityFigures &figures);
 
 struct LayerPicture {
   std::string filename; // "gps-l1-c-a-tracked.png"
@@ -40,6 +55,11 @@ struct LayerPicture {
 // The combined layer ("all-...") first, then every layer in key order, each
 // with "-tracked.png" and "-cn0.png"; last "obstruction.png".
 std::vector<LayerPicture> drawlayerpictures(const SignalSurvey &settled, const SiteHorizon &horizon);
+
+// A multipath map per system and band with points above the mask,
+// "gps-1-mp.png" (the system's name and the band's RINEX digit), systems in
+// the table's order and bands by their digit.
+std::vector<LayerPicture> drawmultipathpictures(const QualityFigures &figures);
 
 // "gps-l1-c-a", "all", "talker-gx-signal-3": lower-case letters and digits
 // joined by "-".

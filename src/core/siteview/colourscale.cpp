@@ -48,6 +48,14 @@ ColourScale coveragescale() {
                   {"1\u20134", "5\u20139", "10\u201324", "25\u201349", "50\u201399", "100 and over"});
 }
 
+ColourScale multipathscale() {
+  ColourScale scale =
+      sixsteps("multipath RMS", "m", {0, 0.1, 0.2, 0.3, 0.5, 0.75},
+               {"under 0.1", "0.1\u20130.2", "0.2\u20130.3", "0.3\u20130.5", "0.5\u20130.75", "0.75 and over"});
+  for (std::size_t i = 0; i < kSteps.size(); ++i) scale.steps[i].colour = kSteps[kSteps.size() - 1 - i];
+  return scale;
+}
+
 ColourScale obstructionscale() {
   return {"obstruction",
           "",

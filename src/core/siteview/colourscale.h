@@ -34,6 +34,10 @@ ColourScale sharescale();
 // [reports] per cell.
 ColourScale coveragescale();
 
+// [m] code multipath RMS, its colours the other way round: a clean cell
+// looks like a strong one.
+ColourScale multipathscale();
+
 // Obstruction classes as the values 0..3 of this enum.
 enum class ObstructionClass { open = 0, partial = 1, blocked = 2, unknown = 3 };
 ColourScale obstructionscale();

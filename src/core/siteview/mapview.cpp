@@ -116,8 +116,10 @@ Scene mapscene(const LayerMap &map, const HorizonMarks &horizon, double width, d
   }
   if (map.measure != MapMeasure::obstruction) {
     scene.items.push_back(box(x, y, kNoData));
-    addtext(scene, map.measure == MapMeasure::meancn0 ? "nothing tracked" : "no report", {x + 18, y + kLegendLine / 2},
-            TextAnchor::left);
+    const char *none = map.measure == MapMeasure::meancn0     ? "nothing tracked"
+                       : map.measure == MapMeasure::multipath ? "no point"
+                                                              : "no report";
+    addtext(scene, none, {x + 18, y + kLegendLine / 2}, TextAnchor::left);
   }
   return scene;
 }

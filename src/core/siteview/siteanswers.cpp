@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "core/completeness/completeness.h"
 #include "core/completeness/siteposition.h"
 #include "core/horizon/horizonsummary.h"
+#include "core/quality/qualitytext.h"
 #include "core/signals/signaltable.h"
 #include "core/signals/surveyassessment.h"
 #include "core/signals/surveyclock.h"
@@ -25,10 +28,32 @@ std::string sharetext(double share, const CompletionForecast &forecast) {
   return percenttext(share) + ", " + outlooktext(forecast);
 }
 
+// The rows of the quality lines, each line's key put in words.
+void qualityrows(const QualityFigures &figures, std::vector<AnswerRow> &rows) {
+  constexpr std::pair<std::string_view, const char *> kLabels[] = {
+      {"observed_expected", "Observed/expected"},
+      {"multipath", "Multipath"},
+      {"multipath_worst_sector", "Worst multipath sector"},
+      {"slips", "Cycle slips"},
+      {"lowest_elevation", "Lowest elevation"},
+  };
+  const std::string text = qualitytext(figures);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string_view::npos) continue;
+    for (const auto &[key, label] : kLabels)
+      if (line.substr(0, colon) == key) rows.push_back({label, std::string(line.substr(colon + 2))});
+  }
+}
+
 } // namespace
 
 std::vector<AnswerRow> siteanswers(const SkyState &sky, const SignalSurvey &settled, const SiteHorizon &horizon,
-                                   AnswerForecasts &forecasts) {
+                                   AnswerForecasts &forecasts, const QualityFigures *quality) {
   std::vector<AnswerRow> rows;
   const SurveyAssessment assessment = assesssurvey(settled);
   const SurveyClock &clock = settled.clock;
@@ -80,6 +105,7 @@ std::vector<AnswerRow> siteanswers(const SkyState &sky, const SignalSurvey &sett
   } else {
     rows.push_back({"Position", "none yet"});
   }
+  if (quality != nullptr) qualityrows(*quality, rows);
   return rows;
 }
 

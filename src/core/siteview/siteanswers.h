@@ -12,6 +12,7 @@
 #include "core/completeness/completionforecast.h"
 #include "core/completeness/constellation.h"
 #include "core/horizon/horizonestimate.h"
+#include "core/quality/stationquality.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
 
@@ -33,8 +34,10 @@ struct AnswerRow {
 };
 
 // From a settled survey (settledsurvey), its grids and the horizon the view
-// draws; the forecasts take this refresh's completeness.
+// draws; the forecasts take this refresh's completeness. With the quality
+// figures of station files, their rows follow as --stats words them:
+// observed/expected, multipath, its worst sector, slips, lowest elevation.
 std::vector<AnswerRow> siteanswers(const SkyState &sky, const SignalSurvey &settled, const SiteHorizon &horizon,
-                                   AnswerForecasts &forecasts);
+                                   AnswerForecasts &forecasts, const QualityFigures *quality = nullptr);
 
 } // namespace zenitrax

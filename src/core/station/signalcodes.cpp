@@ -92,6 +92,14 @@ std::uint8_t nmeasignal(GnssSystem system, ObservationCode code) {
   return 0;
 }
 
+char rinexband(GnssSystem system, std::uint8_t signal) {
+  if (signal == 0) return 0;
+  for (char band = '1'; band <= '9'; ++band)
+    for (char attribute = 'A'; attribute <= 'Z'; ++attribute)
+      if (nmeasignal(system, ObservationCode{{'C', band, attribute}}) == signal) return band;
+  return 0;
+}
+
 NmeaSatellite nmeasatellite(GnssSystem system, int rinexnumber) {
   const auto number = [](int n) { return static_cast<std::uint16_t>(n); };
   if (rinexnumber < 1 || rinexnumber > 199) return {};

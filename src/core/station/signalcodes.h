@@ -17,6 +17,10 @@ namespace zenitrax {
 // one): those observations count in the quality measures only.
 std::uint8_t nmeasignal(GnssSystem system, ObservationCode code);
 
+// The RINEX band digit ('1'..'9') of an NMEA 4.11 signal ID of a system,
+// as nmeasignal maps its codes; 0 where no code maps to the signal.
+char rinexband(GnssSystem system, std::uint8_t signal);
+
 // The talker and satellite number an NMEA 4.11 receiver would report a
 // RINEX satellite under, so that a station day and a receiver's day of the
 // same sky fill the same layers. Number 0: the satellite has no NMEA

@@ -9,6 +9,7 @@
 #include "core/completeness/completeness.h"
 #include "core/completeness/completionforecast.h"
 #include "core/completeness/siteposition.h"
+#include "core/display/layerimages.h"
 #include "core/horizon/horizonestimate.h"
 #include "core/horizon/horizonsummary.h"
 #include "core/horizon/sitehorizon.h"
@@ -23,6 +24,7 @@
 #include "products/report/htmltext.h"
 #include "products/report/reportpictures.h"
 #include "products/report/reportstyle.h"
+#include "products/report/stationsection.h"
 #include "version.h"
 
 namespace zenitrax {
@@ -240,6 +242,7 @@ SiteReportText sitereporttext(const SkyState &sky, const SiteReportInputs &input
   text.surveytable = surveytable(sky, inputs, summary, assessment);
   if (hassignals(inputs)) text.signaltable = signaltable(*inputs.signals);
   text.sectortable = sectortable(summary);
+  if (inputs.station != nullptr) text.stationquality = stationqualityhtml(*inputs.station);
   return text;
 }
 
@@ -267,6 +270,15 @@ std::string sitereporthtml(const SkyState &sky, const SiteReportInputs &inputs) 
 
   html += "<h2>Survey</h2>\n" + text.surveytable;
   if (!text.signaltable.empty()) html += "<h2>Satellite systems and bands</h2>\n" + text.signaltable;
+  if (inputs.station != nullptr) {
+    html += "<h2>Station quality</h2>\n" + text.stationquality;
+    html += picture(drawallmultipath(stationfigures(*inputs.station)), "multipath sky map",
+                    "Code multipath: the RMS above the mask of every system and band in each 5\xC2\xB0 cell of "
+                    "the sky, azimuth 0 to 359\xC2\xB0 from left to right, the zenith at the top, in the colour "
+                    "palette (light blue: 0\xC2\xA0m, darker down to black-brown at 1\xC2\xA0m or more; black: "
+                    "no point).")
+                .figure;
+  }
 
   std::string figures = picture(pictures.coverage, "coverage",
                                 "Coverage: how often satellites were reported in each cell (brighter: more often), "

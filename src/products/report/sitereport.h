@@ -11,6 +11,7 @@
 #include "core/io/result.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
+#include "core/survey/stationintake.h"
 
 namespace zenitrax {
 
@@ -22,6 +23,9 @@ struct SiteReportInputs {
   // The signal-aware survey, settled (settledsurvey); nullptr: the grids alone
   // (a resume file), which keep no systems, bands, times or fixes.
   const SignalSurvey *signals = nullptr;
+  // The station files the survey was read from, settled; nullptr: none
+  // (the report has no station quality section).
+  const StationIntake *station = nullptr;
   // As the surveyor gave them; rows left out when empty.
   std::string sitename;
   std::string operatorname;
@@ -38,12 +42,13 @@ std::string inputname(const std::string &path);
 // nearly all of its time to make).
 struct SiteReportText {
   SiteHorizon horizon;
-  std::string verdict;     // plain text
-  std::string surveytable; // HTML <table>
-  std::string signaltable; // HTML <table>; empty without signal reports
-  std::string sectortable; // HTML <table>
-  bool moved = false;      // no horizon chart
-  bool tooshort = false;   // no completed sky picture
+  std::string verdict;        // plain text
+  std::string surveytable;    // HTML <table>
+  std::string signaltable;    // HTML <table>; empty without signal reports
+  std::string sectortable;    // HTML <table>
+  std::string stationquality; // HTML tables and notes; empty without station files
+  bool moved = false;         // no horizon chart
+  bool tooshort = false;      // no completed sky picture
 };
 SiteReportText sitereporttext(const SkyState &sky, const SiteReportInputs &inputs);
 

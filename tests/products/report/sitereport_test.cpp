@@ -1,5 +1,6 @@
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/nmea/framing.h"
 #include "core/signals/signalreading.h"
 #include "core/signals/signalsinks.h"
+#include "core/survey/stationintake.h"
 #include "products/png/pngfile.h"
 #include "products/report/base64.h"
 #include "products/report/htmltext.h"
@@ -226,6 +228,98 @@ TEST(SiteReport, SignalsBandsAndWhatTheSurveyorSays) {
     EXPECT_NE(html.find(text), std::string::npos) << text;
   EXPECT_NE(html.find("zenitrax-cli " ZENITRAX_VERSION), std::string::npos);
   EXPECT_EQ(html.find("/mnt/field"), std::string::npos);
+}
+
+// A station survey's figures as the intake keeps them: one day, GPS and
+// Galileo, strengths written as flags, SBAS satellites without an orbit.
+std::unique_ptr<StationIntake> stationday() {
+  auto intake = std::make_unique<StationIntake>();
+  StationHeader header;
+  header.strengthflags = true;
+  intake->header = header;
+  intake->counts.withoutorbit[static_cast<std::size_t>(GnssSystem::sbas)] = 133;
+  StationIntake::DayQuality day;
+  QualityFigures &figures = day.quality.figures;
+  const auto system = [&figures](GnssSystem which) -> SystemQuality & {
+    for (SystemQuality &row : figures.systems)
+      if (row.system == which) return row;
+    throw std::logic_error("no such system");
+  };
+  SystemQuality &gps = system(GnssSystem::gps);
+  gps.expected = 200, gps.observed = 190, gps.expectedabovemask = 150, gps.observedabovemask = 149;
+  gps.satelliteepochs = 190, gps.phaseobservations = 180, gps.slips = 3, gps.losslockslips = 2;
+  gps.geometryfreeslips = 1;
+  SystemQuality &galileo = system(GnssSystem::galileo);
+  galileo.expected = 50, galileo.observed = 50, galileo.satelliteepochs = 50, galileo.phaseobservations = 50;
+  const auto band = [](GnssSystem which, char digit, double rms, int bin) {
+    BandMultipath row;
+    row.system = which;
+    row.band = digit;
+    row.arcs = 2;
+    row.abovemask = {rms * rms * 100.0, 100};
+    row.elevationbins[static_cast<std::size_t>(bin)] = row.abovemask;
+    row.sky.resize(kQualitySkyCells);
+    row.sky[static_cast<std::size_t>(bin * kQualityAzimuthBins + 40)] = row.abovemask;
+    return row;
+  };
+  figures.multipath = {band(GnssSystem::galileo, '5', 0.09, 12), band(GnssSystem::gps, '2', 0.52, 3),
+                       band(GnssSystem::gps, '1', 0.41, 3)};
+  figures.observedelevation = true;
+  figures.lowestelevation = 3.3;
+  figures.receivertype = "SEPT <X>";
+  figures.receivernumber = "3079701";
+  figures.antennatype = "ASH & CO";
+  intake->days.push_back(std::move(day));
+  return intake;
+}
+
+TEST(SiteReport, StationFilesAddTheirQualitySectionAndChangeNothingElse) {
+  const StreamSurvey survey = surveyof(shortstream(false));
+  SiteReportInputs inputs;
+  inputs.signals = survey.settled.get();
+  const std::string without = sitereporthtml(*survey.sky, inputs);
+  const auto intake = stationday();
+  inputs.station = intake.get();
+  const std::string html = sitereporthtml(*survey.sky, inputs);
+
+  const Document document = parse(html);
+  ASSERT_NE(document.doc, nullptr) << document.errors;
+  EXPECT_EQ(document.errors, "");
+  // The multipath sky map after the pictures of the survey without it.
+  std::vector<std::pair<int, int>> pictures = contentsof(parse(without).doc.get()).pictures;
+  pictures.insert(pictures.begin(), {720, 182});
+  EXPECT_EQ(contentsof(document.doc.get()).pictures, pictures);
+
+  const std::size_t begin = html.find("<h2>Station quality</h2>");
+  ASSERT_NE(begin, std::string::npos);
+  const std::size_t end = html.find("<h2>", begin + 1);
+  ASSERT_NE(end, std::string::npos);
+  const std::string section = html.substr(begin, end - begin);
+  EXPECT_EQ(html.substr(0, begin) + html.substr(end), without);
+  EXPECT_EQ(without.find("Station quality"), std::string::npos);
+
+  for (const char *text :
+       {// observed/expected at 0 degrees and above the mask; a dash where none was expected
+        "<td>GPS</td><td class=\"n\">190 of 200 (95.0\xC2\xA0%)</td><td class=\"n\">149 of 150 (99.3\xC2\xA0%)</td>",
+        "<td>Galileo</td><td class=\"n\">50 of 50 (100.0\xC2\xA0%)</td><td class=\"n\">&#8211;</td>",
+        // multipath per system and band, bands by digit
+        "<td>GPS</td><td>MP1</td><td class=\"n\">0.41\xC2\xA0m</td><td class=\"n\">100</td><td class=\"n\">2</td>"
+        "</tr>\n<tr><td>GPS</td><td>MP2</td><td class=\"n\">0.52\xC2\xA0m</td>",
+        // by elevation: a column per system and band, rows with points from the top
+        "<th>GPS MP1</th><th>GPS MP2</th><th>Galileo MP5</th>",
+        "<tr><td>60\xE2\x80\x93"
+        "65\xC2\xB0</td><td class=\"n\">&#8211;</td><td class=\"n\">&#8211;</td>"
+        "<td class=\"n\">0.09\xC2\xA0m</td></tr>\n<tr><td>15\xE2\x80\x93"
+        "20\xC2\xB0</td><td class=\"n\">0.41",
+        // slips with the observations per slip and what found them
+        "<td>GPS</td><td class=\"n\">3</td><td class=\"n\">180</td><td class=\"n\">1 per 60</td>"
+        "<td class=\"n\">2</td><td class=\"n\">1</td><td class=\"n\">0</td><td class=\"n\">0</td>",
+        "<td>Galileo</td><td class=\"n\">0</td><td class=\"n\">50</td><td class=\"n\">none</td>", ">3.3\xC2\xB0<",
+        "SEPT &lt;X&gt;, number 3079701", "ASH &amp; CO",
+        "<p>Orbits: SBAS 133 satellite epochs without an orbit (none in the navigation given)",
+        "<p>Strengths: written as the 1-9 flag"})
+    EXPECT_NE(section.find(text), std::string::npos) << text;
+  EXPECT_EQ(section.find("<td>GLONASS</td>"), std::string::npos); // nothing expected of it
 }
 
 TEST(SiteReport, AMovingAntennaGetsNoHorizon) {
