@@ -56,7 +56,8 @@ std::string multipathline(const QualityFigures &figures) {
 std::string sectorline(const QualityFigures &figures) {
   const int start = worstsector(figures);
   if (start < 0) return "multipath_worst_sector: none (no multipath figures)";
-  return format("multipath_worst_sector: %d-%d deg", start, (start + kWorstSectorDegrees) % 360);
+  const int end = start + kWorstSectorDegrees;
+  return format("multipath_worst_sector: %d-%d deg", start, end > 360 ? end - 360 : end);
 }
 
 std::string slipline(const QualityFigures &figures) {

@@ -256,8 +256,10 @@ SlipFound testslips(SatelliteArcs &satellite, const EpochContext &context, bool 
     found.geometryfree = satellite.pendinggf != 0.0 && gftrend && stays(satellite.pendinggf, move);
     found.widelane = satellite.pendingwl != 0.0 && wlgoes && stays(satellite.pendingwl, jump);
     // A small step of the geometry-free combination alone is as likely the
-    // ionosphere turning as a slip.
+    // ionosphere turning as a slip,
     if (!found.widelane && std::abs(move) < kGeometryFreeAlone) found.geometryfree = false;
+    // And a small one of the wide lane alone as likely the code's multipath.
+    if (!found.geometryfree && std::abs(jump) < kWideLaneAlone) found.widelane = false;
     found.unresolved = (satellite.pendinggf != 0.0 && !gftrend) || (satellite.pendingwl != 0.0 && !wlgoes);
     satellite.pendingtime = -1.0;
     if (found.geometryfree || found.widelane) {
@@ -585,6 +587,7 @@ void addfigures(QualityFigures &total, const QualityFigures &part) {
     SystemQuality &into = total.systems[s];
     const SystemQuality &from = part.systems[s];
     into.expected += from.expected;
+    into.satelliteepochs += from.satelliteepochs;
     into.observed += from.observed;
     into.expectedabovemask += from.expectedabovemask;
     into.observedabovemask += from.observedabovemask;

@@ -46,6 +46,8 @@
 //     more than kWideLaneMinimum cycles;
 //     both recent RMS scaled to the epoch by the weaker band's signal
 //     strength (kStrongSignal);
+//     a jump one combination shows alone counts only from kGeometryFreeAlone
+//     or kWideLaneAlone on;
 //     a jump either combination shows is a slip only when the satellite's
 //     next epoch with both carriers shows it again, within half its size
 //     (a burst of noise or a damaged code shows once);
@@ -107,8 +109,11 @@ inline constexpr double kGeometryFreeRateGain = 0.1;
 inline constexpr double kGeometryFreeAlone = 0.15;
 inline constexpr double kWideLaneSigmas = 6.0;
 inline constexpr double kWideLaneMinimum = 1.5; // [cycles]
-inline constexpr int kWideLaneSettle = 10;      // epochs of an arc before its own spread is trusted
-inline constexpr int kWideLaneMemory = 20;      // epochs the mean and the spread are taken over
+// [cycles] a wide-lane jump that the geometry-free test does not confirm
+// counts from this size on.
+inline constexpr double kWideLaneAlone = 2.5;
+inline constexpr int kWideLaneSettle = 10; // epochs of an arc before its own spread is trusted
+inline constexpr int kWideLaneMemory = 20; // epochs the mean and the spread are taken over
 // [dB-Hz] Both tests scale their noise by the weaker band's signal strength:
 // by 10^((kStrongSignal - strength) / 20) below it (thermal noise), by 1
 // at it and above or where no strength is written.
