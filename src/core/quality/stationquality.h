@@ -34,23 +34,21 @@
 //   - a carrier phase of the first or second band with loss of lock (bit 0)
 //     while the satellite's arc is open (it had a carrier phase within
 //     kArcGapIntervals intervals); on another band it ends that band's arc;
-//   - the geometry-free combination L1 - L2 [m] of the first and second
-//     band leaves its linear extrapolation from the arc's epochs before by
-//     more than kGeometryFreeJump (scaled up in proportion for gaps over
-//     kGeometryFreeInterval) and by more than kGeometryFreeSigmas times the
-//     RMS of its recent moves from that extrapolation (tested once the arc
+//   - a jump of the geometry-free combination L1 - L2 [m] of the first and
+//     second band from its trend (an alpha-beta filter of the arc's epochs
+//     before) of more than kGeometryFreeJump (scaled up in proportion for
+//     gaps over kGeometryFreeInterval) and more than kGeometryFreeSigmas
+//     times the RMS of its recent moves from the trend (tested once the arc
 //     has shown kGeometryFreeSettle such moves);
-//   - the Melbourne-Wuebbena wide lane leaves its mean over the arc by more
-//     than kWideLaneSigmas times the RMS of its recent deviations from it
-//     (kWideLaneStartSigma until the arc has shown kWideLaneSettle) and by
-//     more than kWideLaneMinimum cycles;
-//     both recent RMS scaled to the epoch by the weaker band's signal
-//     strength (kStrongSignal);
-//     a jump one combination shows alone counts only from kGeometryFreeAlone
-//     or kWideLaneAlone on;
-//     a jump either combination shows is a slip only when the satellite's
-//     next epoch with both carriers shows it again, within half its size
-//     (a burst of noise or a damaged code shows once);
+//   - a jump of the Melbourne-Wuebbena wide lane from its mean over the
+//     recent kWideLaneMemory epochs of more than kWideLaneMinimum cycles and
+//     more than kWideLaneSigmas times the RMS of its recent deviations from
+//     it (kWideLaneStartSigma until the arc has shown kWideLaneSettle);
+//     both RMS are scaled to the epoch by the weaker band's signal strength
+//     (kStrongSignal); a jump is a slip only when the satellite's next epoch
+//     with both carriers shows it again, within half its size (a burst of
+//     noise or a damaged code shows once), and a jump one combination shows
+//     alone only from kGeometryFreeAlone or kWideLaneAlone on;
 //   - an epoch of slip records (flag 6) names the satellite.
 //   Observations: epochs with a carrier phase of the system's first band.
 
@@ -112,13 +110,13 @@ inline constexpr double kWideLaneMinimum = 1.5; // [cycles]
 // [cycles] a wide-lane jump that the geometry-free test does not confirm
 // counts from this size on.
 inline constexpr double kWideLaneAlone = 2.5;
-inline constexpr int kWideLaneSettle = 10; // epochs of an arc before its own spread is trusted
-inline constexpr int kWideLaneMemory = 20; // epochs the mean and the spread are taken over
+inline constexpr int kWideLaneSettle = 10;         // epochs of an arc before its own spread is trusted
+inline constexpr double kWideLaneStartSigma = 1.0; // [cycles] assumed spread before then
+inline constexpr int kWideLaneMemory = 20;         // epochs the mean and the spread are taken over
 // [dB-Hz] Both tests scale their noise by the weaker band's signal strength:
 // by 10^((kStrongSignal - strength) / 20) below it (thermal noise), by 1
 // at it and above or where no strength is written.
 inline constexpr double kStrongSignal = 45.0;
-inline constexpr double kWideLaneStartSigma = 1.0; // [cycles] assumed spread before then
 
 // Multipath is binned by elevation (every point) and in sky cells and
 // azimuth sectors (the points above the mask).
@@ -211,7 +209,7 @@ struct SatelliteArcs {
   double gfsquares = 0.0;                      // [m^2] recent mean square of its moves from the trend
   int wlpoints = 0;
   double wltime = 0.0; // [s]
-  double wlmean = 0.0; // [cycles] over the arc
+  double wlmean = 0.0; // [cycles] over the recent epochs of the arc
   int wlmoves = 0;
   double wlsquares = 0.0; // [cycles^2] recent mean square of the deviations from the mean
   // A jump one of the tests saw at pendingtime, found a slip when the next
