@@ -48,10 +48,11 @@ SyntheticEpoch syntheticepoch(const StationHeader &header, double gpstime, const
       switch (code.type()) {
       case 'C': value.value = truth.range + truth.ionosphere * scale + truth.codeerror[band]; break;
       case 'L':
-        value.value = (truth.range - truth.ionosphere * scale) * frequency / kSpeedOfLight + truth.ambiguity[band];
+        value.value = (truth.range - truth.ionosphere * scale + truth.phaseerror[band]) * frequency / kSpeedOfLight +
+                      truth.ambiguity[band];
         value.lli = truth.lli[band];
         break;
-      case 'S': value.value = 45.0; break;
+      case 'S': value.value = truth.strength; break;
       default: value.present = false;
       }
     }

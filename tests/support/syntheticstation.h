@@ -23,13 +23,15 @@ inline constexpr int kHeaderChannel = -100; // the channel the header gives
 struct SatelliteTruth {
   GnssSystem system = GnssSystem::gps;
   int number = 1;
-  double range = 2.2e7;               // [m]
-  double ionosphere = 3.0;            // [m] of delay at 1575.42 MHz, scaled to each band as 1/f^2
-  std::array<double, 10> codeerror{}; // [m] multipath and noise of each band's code
-  std::array<double, 10> ambiguity{}; // [cycles] of each band's phase
-  std::array<std::uint8_t, 10> lli{}; // loss of lock indicator of each band's phase
-  std::array<bool, 10> missing{};     // bands the record leaves blank
-  int channel = kHeaderChannel;       // GLONASS: the frequency channel it sends on
+  double range = 2.2e7;                // [m]
+  double ionosphere = 3.0;             // [m] of delay at 1575.42 MHz, scaled to each band as 1/f^2
+  std::array<double, 10> codeerror{};  // [m] multipath and noise of each band's code
+  std::array<double, 10> ambiguity{};  // [cycles] of each band's phase
+  std::array<double, 10> phaseerror{}; // [m] noise of each band's phase
+  double strength = 45.0;              // [dB-Hz] of every band
+  std::array<std::uint8_t, 10> lli{};  // loss of lock indicator of each band's phase
+  std::array<bool, 10> missing{};      // bands the record leaves blank
+  int channel = kHeaderChannel;        // GLONASS: the frequency channel it sends on
   LookAngles angles{180.0, 45.0};
   OrbitAnswer answer = OrbitAnswer::ok;
 };

@@ -64,6 +64,7 @@ struct BandValues {
   int phase = -1;
   bool observed = false;
   bool losslock = false; // on any of its carrier phases
+  double strength = 0.0; // of its first strength value, as written
 };
 
 bool present(const ObservationValue &value) {
@@ -89,6 +90,20 @@ int findmultipath(QualityFigures &figures, GnssSystem system, char band) {
   added.system = system;
   added.band = band;
   return static_cast<int>(figures.multipath.size() - 1);
+}
+
+// The strength [dB-Hz] a band's value stands for; above any real one when
+// none was written, so that it never decides which band is the weaker.
+double strengthof(const BandValues &band) { return band.strength > 0.0 ? band.strength : 1000.0; }
+
+// How much noisier than a strong signal's a carrier and a code of this
+// strength are: thermal noise grows as the square root of the noise over
+// the carrier. 1 for kStrongSignal and above, or no strength written.
+double noisefactor(bool strengthflags, double strength) {
+  if (strength >= 1000.0) return 1.0;
+  // The 1..9 flag stands for 6 dB-Hz steps: 1 below 12, 9 from 54.
+  const double decibels = strengthflags ? 6.0 * strength + 3.0 : strength;
+  return std::max(1.0, std::pow(10.0, (kStrongSignal - decibels) / 20.0));
 }
 
 // Removes the arc's mean and folds its points into the figures.
@@ -141,97 +156,182 @@ SatelliteArcs &satellitearcs(QualityWork &work, GnssSystem system, int number, i
 
 struct EpochContext {
   double time = 0.0;
-  double gaplimit = 0.0; // [s]
+  double gaplimit = 0.0;          // [s] of the slip tests
+  double multipathgaplimit = 0.0; // [s] of a multipath arc
   double mask = 0.0;
+  bool strengthflags = false; // strengths written as the 1..9 flag
 };
 
-bool continues(double lasttime, const EpochContext &context) {
+bool continues(double lasttime, const EpochContext &context, double limit) {
   const double step = context.time - lasttime;
-  return lasttime >= 0.0 && step > 0.0 && step <= context.gaplimit;
+  return lasttime >= 0.0 && step > 0.0 && step <= limit;
 }
+bool continues(double lasttime, const EpochContext &context) { return continues(lasttime, context, context.gaplimit); }
 
-struct SlipTests {
+struct SlipFound {
   bool geometryfree = false;
   bool widelane = false;
+  bool unresolved = false; // a jump held when the gap came: a slip or not, nobody can tell
+  double at = 0.0;         // [s] the epoch whose jump this one confirmed
 };
 
-// The geometry-free and Melbourne-Wuebbena tests of one epoch, whose
-// combinations then go on from this epoch's values (begun again after a
-// slip, which losslock or the tests found). Phases in cycles, codes in
-// metres, each 0 where absent.
-SlipTests testslips(SatelliteArcs &satellite, const EpochContext &context, bool losslock, double f1, double f2,
-                    double phase1, double phase2, double code1, double code2) {
-  SlipTests found;
+// The combinations begin again from this epoch, each where it has a value.
+void restartslips(SatelliteArcs &satellite, double time, double geometryfree, bool haswidelane, double widelane) {
+  satellite.gfpoints = 1;
+  satellite.gf = geometryfree;
+  satellite.gftime = time;
+  satellite.gfrate = 0.0;
+  satellite.wlpoints = haswidelane ? 1 : 0;
+  satellite.wlmean = widelane;
+  satellite.wltime = time;
+  satellite.pendingtime = -1.0;
+}
+
+// Whether a second look at a jump finds it again at about its size: a slip
+// stays, a burst of noise does not.
+bool stays(double first, double second) { return std::abs(second - first) < 0.5 * std::abs(first); }
+
+// The geometry-free and Melbourne-Wuebbena tests of one epoch. A jump is
+// held until the next epoch with both carriers: the slip is found there if
+// the jump is still there. Phases in cycles, codes in metres, each 0 where
+// absent; losslock: the receiver said so, the combinations begin again.
+SlipFound testslips(SatelliteArcs &satellite, const EpochContext &context, bool losslock, double weakness, double f1,
+                    double f2, double phase1, double phase2, double code1, double code2) {
+  SlipFound found;
   if (f1 <= 0.0 || f2 <= 0.0 || phase1 == 0.0 || phase2 == 0.0) {
-    if (losslock) satellite.gfpoints = satellite.wlpoints = 0;
+    if (losslock) {
+      satellite.gfpoints = satellite.wlpoints = 0;
+      satellite.pendingtime = -1.0;
+    }
     return found;
   }
   const double geometryfree = phase1 * kSpeedOfLight / f1 - phase2 * kSpeedOfLight / f2; // [m]
-  const bool gfgoes = satellite.gfpoints > 0 && continues(satellite.gftime, context);
-  if (!gfgoes) { // a new arc: how restless its ionosphere is, is not known yet
-    satellite.gfmoves = 0;
-    satellite.gfsquares = 0.0;
-  }
-  // Its trend is known from two points on: the second only starts it.
-  const bool gftrend = gfgoes && satellite.gfpoints > 1;
-  double move = 0.0; // [m] from the trend
-  if (gftrend) {
-    const double step = context.time - satellite.gftime;
-    move = geometryfree - (satellite.gf + satellite.gfrate * step);
-    const double limit = std::max(kGeometryFreeJump * std::max(1.0, step / kGeometryFreeInterval),
-                                  kGeometryFreeSigmas * std::sqrt(satellite.gfsquares));
-    found.geometryfree = satellite.gfmoves >= kGeometryFreeSettle && std::abs(move) > limit;
-  }
   const bool haswidelane = code1 != 0.0 && code2 != 0.0;
   // Wide-lane phase minus narrow-lane code, in wide-lane cycles.
   const double widelane =
       haswidelane ? (phase1 - phase2) - (f1 * code1 + f2 * code2) / (f1 + f2) * (f1 - f2) / kSpeedOfLight : 0.0;
-  const bool wlgoes = haswidelane && satellite.wlpoints > 0 && continues(satellite.wltime, context);
-  bool damagedcode = false;
-  if (wlgoes) {
-    const double sigma = satellite.wlpoints >= kWideLaneSettle
-                             ? std::sqrt(satellite.wlsquares / (satellite.wlpoints - 1))
-                             : kWideLaneStartSigma;
-    const double jump = std::abs(widelane - satellite.wlmean);
-    found.widelane = jump > std::max(kWideLaneSigmas * sigma, kWideLaneMinimum);
-    // Carriers that the geometry-free test found steady and a wide lane far
-    // off: a damaged code, passed over.
-    damagedcode = jump > kWideLaneDamage && gftrend && satellite.gfmoves >= kGeometryFreeSettle && !found.geometryfree;
-    if (damagedcode) found.widelane = false;
-  }
-  const bool slip = losslock || found.geometryfree || found.widelane;
 
-  if (gftrend && !slip) {
-    // The first moves weigh in fully, later ones as a moving average; a
-    // slip restarts the trend but leaves what is known of the ionosphere.
-    ++satellite.gfmoves;
-    satellite.gfsquares += (move * move - satellite.gfsquares) / std::min(satellite.gfmoves, kGeometryFreeMemory);
+  // After a gap what is known of the satellite's noise goes too.
+  if (satellite.gfpoints == 0 || !continues(satellite.gftime, context)) {
+    satellite.gfpoints = satellite.gfmoves = 0;
+    satellite.gfsquares = 0.0;
   }
-  if (gfgoes && !slip) {
-    satellite.gfrate = (geometryfree - satellite.gf) / (context.time - satellite.gftime);
-    ++satellite.gfpoints;
+  if (satellite.wlpoints == 0 || !continues(satellite.wltime, context)) {
+    satellite.wlpoints = satellite.wlmoves = 0;
+    satellite.wlsquares = 0.0;
+  }
+  if (satellite.gfpoints == 0 && satellite.wlpoints == 0 && satellite.pendingtime >= 0.0) {
+    found.unresolved = true;
+    found.at = satellite.pendingtime;
+    satellite.pendingtime = -1.0;
+  }
+
+  // Its trend is known from two points on: the second only starts it.
+  const bool gftrend = satellite.gfpoints > 1;
+  double move = 0.0; // [m] from the trend
+  bool gfout = false;
+  if (gftrend) {
+    const double step = context.time - satellite.gftime;
+    move = geometryfree - (satellite.gf + satellite.gfrate * step);
+    const double limit = std::max(kGeometryFreeJump * std::max(1.0, step / kGeometryFreeInterval),
+                                  kGeometryFreeSigmas * weakness * std::sqrt(satellite.gfsquares));
+    gfout = satellite.gfmoves >= kGeometryFreeSettle && std::abs(move) > limit;
+  }
+  const bool wlgoes = haswidelane && satellite.wlpoints > 0;
+  double jump = 0.0; // [cycles] from the arc's mean
+  bool wlout = false;
+  if (wlgoes) {
+    const double sigma =
+        satellite.wlmoves >= kWideLaneSettle ? weakness * std::sqrt(satellite.wlsquares) : kWideLaneStartSigma;
+    jump = widelane - satellite.wlmean;
+    wlout = std::abs(jump) > std::max(kWideLaneSigmas * sigma, kWideLaneMinimum);
+  }
+
+  if (losslock) {
+    restartslips(satellite, context.time, geometryfree, haswidelane, widelane);
+    return found;
+  }
+  if (satellite.pendingtime >= 0.0) {
+    found.at = satellite.pendingtime;
+    found.geometryfree = satellite.pendinggf != 0.0 && gftrend && stays(satellite.pendinggf, move);
+    found.widelane = satellite.pendingwl != 0.0 && wlgoes && stays(satellite.pendingwl, jump);
+    // A small step of the geometry-free combination alone is as likely the
+    // ionosphere turning as a slip,
+    if (!found.widelane && std::abs(move) < kGeometryFreeAlone) found.geometryfree = false;
+    // And a small one of the wide lane alone as likely the code's multipath.
+    if (!found.geometryfree && std::abs(jump) < kWideLaneAlone) found.widelane = false;
+    found.unresolved = (satellite.pendinggf != 0.0 && !gftrend) || (satellite.pendingwl != 0.0 && !wlgoes);
+    satellite.pendingtime = -1.0;
+    if (found.geometryfree || found.widelane) {
+      restartslips(satellite, context.time, geometryfree, haswidelane, widelane);
+      return found;
+    }
+  }
+  if (gfout || wlout) { // held; the combinations stay as they were
+    satellite.pendingtime = context.time;
+    satellite.pendinggf = gfout ? move : 0.0;
+    satellite.pendingwl = wlout ? jump : 0.0;
+    return found;
+  }
+
+  // The first moves weigh in fully, later ones as moving averages; a slip
+  // begins the trend and the mean again but leaves what is known of the noise.
+  const double step = context.time - satellite.gftime;
+  if (gftrend) {
+    ++satellite.gfmoves;
+    const double scaled = move / weakness;
+    satellite.gfsquares += (scaled * scaled - satellite.gfsquares) / std::min(satellite.gfmoves, kGeometryFreeMemory);
+    // The trend follows the ionosphere smoothly, so that one noisy epoch
+    // does not tilt the next prediction.
+    satellite.gf += satellite.gfrate * step + kGeometryFreeLevelGain * move;
+    satellite.gfrate += kGeometryFreeRateGain * move / step;
+  } else if (satellite.gfpoints == 1) {
+    satellite.gfrate = (geometryfree - satellite.gf) / step;
+    satellite.gf = geometryfree;
   } else {
-    satellite.gfpoints = 1;
+    satellite.gf = geometryfree;
     satellite.gfrate = 0.0;
   }
-  satellite.gf = geometryfree;
+  ++satellite.gfpoints;
   satellite.gftime = context.time;
-
-  if (slip && !haswidelane) satellite.wlpoints = 0;
-  if (!haswidelane || damagedcode) return found;
-  if (!wlgoes || slip) satellite.wlpoints = 0;
-  // Welford's running mean and sum of squared deviations.
-  ++satellite.wlpoints;
-  if (satellite.wlpoints == 1) {
-    satellite.wlmean = widelane;
-    satellite.wlsquares = 0.0;
+  if (!haswidelane) return found;
+  if (wlgoes) {
+    // The mean of the recent epochs: code multipath moves it slowly.
+    ++satellite.wlmoves;
+    const double scaled = jump / weakness;
+    satellite.wlsquares += (scaled * scaled - satellite.wlsquares) / std::min(satellite.wlmoves, kWideLaneMemory);
+    ++satellite.wlpoints;
+    satellite.wlmean += jump / std::min(satellite.wlpoints, kWideLaneMemory);
   } else {
-    const double delta = widelane - satellite.wlmean;
-    satellite.wlmean += delta / satellite.wlpoints;
-    satellite.wlsquares += delta * (widelane - satellite.wlmean);
+    satellite.wlpoints = 1;
+    satellite.wlmean = widelane;
   }
   satellite.wltime = context.time;
   return found;
+}
+
+// Ends a band's arc at a slip found an epoch late: the point of the slip's
+// epoch, if the arc has it, begins the next arc.
+void splitarc(QualityFigures &figures, BandArc &arc, double at) {
+  if (arc.band == 0) return;
+  if (arc.points.empty() || arc.lastpointtime != at) {
+    closearc(figures, arc);
+    return;
+  }
+  const HeldPoint point = arc.points.back();
+  arc.points.pop_back();
+  if (point.above != 0) {
+    arc.abovesum -= point.offset;
+    --arc.abovecount;
+  }
+  const char band = arc.band; // the next arc is of the same band and codes
+  const double value = arc.reference + point.offset;
+  closearc(figures, arc);
+  arc.band = band;
+  arc.lasttime = arc.lastpointtime = at;
+  arc.reference = value;
+  arc.points.push_back({0.0F, point.cell, point.bin, point.above});
+  arc.abovecount = point.above;
 }
 
 // Adds one multipath point to the band's arc, closing the arc first where it
@@ -245,10 +345,10 @@ void addmultipath(QualityFigures &figures, SatelliteArcs &satellite, const Epoch
     if (candidate.band == band) arc = &candidate;
     if (candidate.band == 0 && unused == nullptr) unused = &candidate;
   }
-  if (arc != nullptr &&
-      (restart || !continues(arc->lasttime, context) || arc->code != values.code || arc->phase != values.phase ||
-       arc->pairphase != pairphase || arc->points.size() >= static_cast<std::size_t>(kMaxArcPoints) ||
-       std::abs(multipath - arc->reference) > kMultipathBreak)) {
+  if (arc != nullptr && (restart || !continues(arc->lasttime, context, context.multipathgaplimit) ||
+                         arc->code != values.code || arc->phase != values.phase || arc->pairphase != pairphase ||
+                         arc->points.size() >= static_cast<std::size_t>(kMaxArcPoints) ||
+                         std::abs(multipath - arc->reference) > kMultipathBreak)) {
     closearc(figures, *arc);
     unused = arc;
     arc = nullptr;
@@ -267,6 +367,7 @@ void addmultipath(QualityFigures &figures, SatelliteArcs &satellite, const Epoch
   if (geometry == nullptr || geometry->answer != OrbitAnswer::ok || geometry->angles.elevation < 0.0) return;
   const bool above = geometry->angles.elevation >= context.mask;
   const auto offset = static_cast<float>(multipath - arc->reference);
+  arc->lastpointtime = context.time;
   arc->points.push_back({offset, static_cast<std::uint16_t>(qualitycell(geometry->angles)),
                          static_cast<std::uint8_t>(elevationbin(geometry->angles.elevation)),
                          static_cast<std::uint8_t>(above ? 1 : 0)});
@@ -297,6 +398,7 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
     band.observed = true;
     anyobservation = true;
     if (codes[c].type() == 'C' && band.code < 0) band.code = static_cast<int>(c);
+    if (codes[c].type() == 'S' && band.strength == 0.0) band.strength = value.value;
     if (codes[c].type() == 'L') {
       if (band.phase < 0) band.phase = static_cast<int>(c);
       anyphase = true;
@@ -336,15 +438,21 @@ void takesatellite(StationQuality &quality, const SystemLayout &layout, const Sa
       layout.second == 0 ? BandValues{} : bands[static_cast<std::size_t>(banddigit(layout.second))];
   // Loss of lock on another band ends that band's arc alone, below.
   const bool losslock = first.losslock || second.losslock;
-  const SlipTests tests = testslips(satellite, context, open && losslock, f1, f2, value(first.phase),
+  const double weakness = noisefactor(context.strengthflags, std::min(strengthof(first), strengthof(second)));
+  const SlipFound tests = testslips(satellite, context, open && losslock, weakness, f1, f2, value(first.phase),
                                     value(second.phase), value(first.code), value(second.code));
-  const bool slip = open && (losslock || tests.geometryfree || tests.widelane);
-  if (slip) {
+  if (open && (losslock || tests.geometryfree || tests.widelane)) {
     ++system.slips;
-    if (losslock) ++system.losslockslips;
-    if (tests.geometryfree) ++system.geometryfreeslips;
-    if (tests.widelane) ++system.widelaneslips;
-    for (BandArc &arc : satellite.bands) closearc(figures, arc);
+    if (losslock) {
+      ++system.losslockslips;
+      for (BandArc &arc : satellite.bands) closearc(figures, arc);
+    } else {
+      if (tests.geometryfree) ++system.geometryfreeslips;
+      if (tests.widelane) ++system.widelaneslips;
+      for (BandArc &arc : satellite.bands) splitarc(figures, arc, tests.at);
+    }
+  } else if (tests.unresolved) {
+    for (BandArc &arc : satellite.bands) splitarc(figures, arc, tests.at);
   }
 
   for (const char band : bandorder(record.system)) {
@@ -420,8 +528,12 @@ void takeepoch(StationQuality &quality, const StationHeader &header, const Obser
   EpochContext context;
   context.time = epoch.gpstime;
   context.mask = figures.mask;
+  context.strengthflags = header.strengthflags;
   const double interval = header.interval > 0.0 ? header.interval : work.interval;
   context.gaplimit = interval > 0.0 ? kArcGapIntervals * interval : std::numeric_limits<double>::infinity();
+  // Half an interval over, for epochs a little late.
+  context.multipathgaplimit =
+      interval > 0.0 ? (kMultipathGapIntervals + 0.5) * interval : std::numeric_limits<double>::infinity();
 
   std::array<SystemLayout, kSystems.size()> layouts{};
   for (std::size_t s = 0; s < kSystems.size(); ++s) layouts[s] = layoutof(header, kSystems[s].system);

@@ -22,28 +22,33 @@
 //   the first band, the first band for every other. The code and the phase
 //   of a band are its first listed codes present at the epoch. The mean of
 //   the points above the mask is removed per arc; an arc ends at a slip, a
-//   loss of lock on its band, a gap of more than kArcGapIntervals intervals,
-//   a change of the codes it is made of, a power failure, an ephemeris
-//   change the caller reports, a value more than kMultipathBreak from the
-//   arc's first, or kMaxArcPoints points. Arcs of fewer than
-//   kMinArcPoints points above the mask are left out (their mean is not
-//   known well enough). The RMS is taken over the points above the mask.
+//   loss of lock on its band, an epoch without its point (more than
+//   kMultipathGapIntervals intervals since the last), a change of the codes
+//   it is made of, a power failure, an ephemeris change the caller reports,
+//   a value more than kMultipathBreak from the arc's first, or
+//   kMaxArcPoints points. Arcs of fewer than kMinArcPoints points above the
+//   mask are left out (a single point is its own mean). The RMS is taken
+//   over the points above the mask.
 // - Slips: one per satellite and epoch at which any of these holds, at any
 //   elevation:
 //   - a carrier phase of the first or second band with loss of lock (bit 0)
 //     while the satellite's arc is open (it had a carrier phase within
 //     kArcGapIntervals intervals); on another band it ends that band's arc;
-//   - the geometry-free combination L1 - L2 [m] of the first and second
-//     band leaves its linear extrapolation from the arc's two epochs before
-//     by more than kGeometryFreeJump (scaled up in proportion for gaps over
-//     kGeometryFreeInterval) and by more than kGeometryFreeSigmas times the
-//     RMS of its recent moves from that extrapolation (tested once the arc
+//   - a jump of the geometry-free combination L1 - L2 [m] of the first and
+//     second band from its trend (an alpha-beta filter of the arc's epochs
+//     before) of more than kGeometryFreeJump (scaled up in proportion for
+//     gaps over kGeometryFreeInterval) and more than kGeometryFreeSigmas
+//     times the RMS of its recent moves from the trend (tested once the arc
 //     has shown kGeometryFreeSettle such moves);
-//   - the Melbourne-Wuebbena wide lane leaves its running mean over the arc
-//     by more than kWideLaneSigmas standard deviations (kWideLaneStartSigma
-//     for its first kWideLaneSettle epochs) and by at least kWideLaneMinimum
-//     cycles (but not by more than kWideLaneDamage cycles while the
-//     geometry-free test finds the carriers steady: a damaged code);
+//   - a jump of the Melbourne-Wuebbena wide lane from its mean over the
+//     recent kWideLaneMemory epochs of more than kWideLaneMinimum cycles and
+//     more than kWideLaneSigmas times the RMS of its recent deviations from
+//     it (kWideLaneStartSigma until the arc has shown kWideLaneSettle);
+//     both RMS are scaled to the epoch by the weaker band's signal strength
+//     (kStrongSignal); a jump is a slip only when the satellite's next epoch
+//     with both carriers shows it again, within half its size (a burst of
+//     noise or a damaged code shows once), and a jump one combination shows
+//     alone only from kGeometryFreeAlone or kWideLaneAlone on;
 //   - an epoch of slip records (flag 6) names the satellite.
 //   Observations: epochs with a carrier phase of the system's first band.
 
@@ -75,8 +80,11 @@ struct ExpectedSatellite {
   LookAngles angles;
 };
 
-inline constexpr int kArcGapIntervals = 4;    // an arc outlives a gap of up to this many intervals
-inline constexpr int kMinArcPoints = 10;      // above the mask, for an arc to count in multipath
+inline constexpr int kArcGapIntervals = 4; // the slip tests outlive a gap of up to this many intervals
+// A multipath arc goes on only from a point this many intervals before: a
+// receiver may take a carrier up again on another cycle without saying so.
+inline constexpr int kMultipathGapIntervals = 1;
+inline constexpr int kMinArcPoints = 2;       // above the mask, for an arc to count in multipath
 inline constexpr int kMaxArcPoints = 1 << 16; // an arc longer than this is closed and a new one begun
 // [m] multipath this far from its arc's first value is a damaged code, not
 // multipath: the arc ends there and another begins.
@@ -87,16 +95,28 @@ inline constexpr double kGeometryFreeInterval = 30.0; // [s] the jump limit grow
 // geometry-free combination by centimetres from one epoch to the next: the
 // limit is also this many times the arc's recent RMS of those moves, taken
 // over about kGeometryFreeMemory epochs.
-inline constexpr double kGeometryFreeSigmas = 4.0;
-inline constexpr int kGeometryFreeMemory = 10;
+inline constexpr double kGeometryFreeSigmas = 5.0;
+inline constexpr int kGeometryFreeMemory = 20;
 inline constexpr int kGeometryFreeSettle = 3; // moves of an arc before the test begins
-inline constexpr double kWideLaneSigmas = 4.0;
-inline constexpr double kWideLaneMinimum = 0.8;    // [cycles]
+// The trend's level and rate take these shares of each move (an alpha-beta
+// filter): a noisy epoch tilts the next prediction little.
+inline constexpr double kGeometryFreeLevelGain = 0.5;
+inline constexpr double kGeometryFreeRateGain = 0.1;
+// [m] a geometry-free jump that the wide lane does not confirm counts from
+// this size on.
+inline constexpr double kGeometryFreeAlone = 0.15;
+inline constexpr double kWideLaneSigmas = 6.0;
+inline constexpr double kWideLaneMinimum = 1.5; // [cycles]
+// [cycles] a wide-lane jump that the geometry-free test does not confirm
+// counts from this size on.
+inline constexpr double kWideLaneAlone = 2.5;
 inline constexpr int kWideLaneSettle = 10;         // epochs of an arc before its own spread is trusted
 inline constexpr double kWideLaneStartSigma = 1.0; // [cycles] assumed spread before then
-// [cycles] a wide lane this far off while the geometry-free test finds the
-// carriers steady is a damaged code, not a slip.
-inline constexpr double kWideLaneDamage = 50.0;
+inline constexpr int kWideLaneMemory = 20;         // epochs the mean and the spread are taken over
+// [dB-Hz] Both tests scale their noise by the weaker band's signal strength:
+// by 10^((kStrongSignal - strength) / 20) below it (thermal noise), by 1
+// at it and above or where no strength is written.
+inline constexpr double kStrongSignal = 45.0;
 
 // Multipath is binned by elevation (every point) and in sky cells and
 // azimuth sectors (the points above the mask).
@@ -171,8 +191,9 @@ struct BandArc {
   int multipath = -1;                        // index in QualityFigures::multipath
   int code = -1, phase = -1, pairphase = -1; // value offsets within the satellite's record
   double lasttime = 0.0;
-  double reference = 0.0; // [m] the arc's first value
-  double abovesum = 0.0;  // [m] of offsets above the mask
+  double lastpointtime = -1.0; // of its last held point
+  double reference = 0.0;      // [m] the arc's first value
+  double abovesum = 0.0;       // [m] of offsets above the mask
   std::uint32_t abovecount = 0;
   std::vector<HeldPoint> points;
 };
@@ -183,13 +204,21 @@ struct SatelliteArcs {
   double lasttime = -1.0; // of the last epoch with a phase; below 0: none yet
   // The slip tests over the first and second band.
   int gfpoints = 0;
-  double gftime = 0.0, gf = 0.0, gfrate = 0.0; // [s], [m], [m/s]
+  double gftime = 0.0, gf = 0.0, gfrate = 0.0; // [s], [m] the trend's level then, [m/s]
   int gfmoves = 0;                             // moves from the trend seen since the arc began
   double gfsquares = 0.0;                      // [m^2] recent mean square of its moves from the trend
   int wlpoints = 0;
-  double wltime = 0.0;                  // [s]
-  double wlmean = 0.0, wlsquares = 0.0; // [cycles], running sum of squared deviations
-  std::array<BandArc, 6> bands{};       // as many as a system has bands
+  double wltime = 0.0; // [s]
+  double wlmean = 0.0; // [cycles] over the recent epochs of the arc
+  int wlmoves = 0;
+  double wlsquares = 0.0; // [cycles^2] recent mean square of the deviations from the mean
+  // A jump one of the tests saw at pendingtime, found a slip when the next
+  // epoch shows it too: by how much it left the trend or the mean (0: not
+  // seen by that test).
+  double pendingtime = -1.0;      // below 0: none
+  double pendinggf = 0.0;         // [m]
+  double pendingwl = 0.0;         // [cycles]
+  std::array<BandArc, 6> bands{}; // as many as a system has bands
 };
 
 struct QualityWork {

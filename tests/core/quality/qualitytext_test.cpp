@@ -13,7 +13,7 @@ SystemQuality &systemof(QualityFigures &figures, GnssSystem system) {
   return figures.systems[0];
 }
 
-BandMultipath band(GnssSystem system, char digit, double rms, std::uint64_t count) {
+BandMultipath multipath(GnssSystem system, char digit, double rms, std::uint64_t count) {
   BandMultipath row;
   row.system = system;
   row.band = digit;
@@ -41,9 +41,9 @@ TEST(QualityText, LinesOfEveryFigure) {
   glonass.phaseobservations = 10;
   SystemQuality &beidou = systemof(figures, GnssSystem::beidou); // listed, never observed
   beidou.expected = 500;
-  figures.multipath = {band(GnssSystem::galileo, '5', 0.3, 10), band(GnssSystem::gps, '5', 0.296, 10),
-                       band(GnssSystem::gps, '1', 0.414, 10),   band(GnssSystem::galileo, '1', 0.25, 10),
-                       band(GnssSystem::gps, '2', 0.52, 10),    band(GnssSystem::beidou, '2', 0.7, 0)};
+  figures.multipath = {multipath(GnssSystem::galileo, '5', 0.3, 10), multipath(GnssSystem::gps, '5', 0.296, 10),
+                       multipath(GnssSystem::gps, '1', 0.414, 10),   multipath(GnssSystem::galileo, '1', 0.25, 10),
+                       multipath(GnssSystem::gps, '2', 0.52, 10),    multipath(GnssSystem::beidou, '2', 0.7, 0)};
   figures.observedelevation = true;
   figures.lowestelevation = 3.24;
   figures.receivertype = "RECEIVER X";
@@ -84,19 +84,29 @@ TEST(QualityText, LinesSayWhyThereIsNoFigure) {
             "lowest_elevation: none (no station file)\n");
 }
 
-// A sector across north is written with its end past 360 folded back.
-TEST(QualityText, WorstSectorAcrossNorth) {
-  QualityFigures figures;
-  BandMultipath row = band(GnssSystem::gps, '1', 0.3, 720);
-  row.sky.resize(kQualitySkyCells);
-  for (int column = 0; column < kQualityAzimuthBins; ++column) {
-    const int azimuth = column * kQualityBinDegrees;
-    const bool wall = azimuth >= 340 || azimuth < 20;
-    row.sky[static_cast<std::size_t>(4 * kQualityAzimuthBins + column)] = {wall ? 25.0 : 5.0, 10};
+// A sector across north is written with its end past 360 folded back; one
+// that ends at north ends at 360.
+TEST(QualityText, WorstSectorAtNorth) {
+  struct Case {
+    int wallfrom, wallto; // [deg]
+    const char *line;
+  };
+  for (const Case &row :
+       {Case{340, 380, "multipath_worst_sector: 340-20 deg"}, Case{320, 360, "multipath_worst_sector: 320-360 deg"},
+        Case{0, 40, "multipath_worst_sector: 0-40 deg"}}) {
+    SCOPED_TRACE(row.line);
+    QualityFigures figures;
+    BandMultipath band = multipath(GnssSystem::gps, '1', 0.3, 720);
+    band.sky.resize(kQualitySkyCells);
+    for (int column = 0; column < kQualityAzimuthBins; ++column) {
+      const int azimuth = column * kQualityBinDegrees;
+      const bool wall = (azimuth >= row.wallfrom && azimuth < row.wallto) || azimuth + 360 < row.wallto;
+      band.sky[static_cast<std::size_t>(4 * kQualityAzimuthBins + column)] = {wall ? 25.0 : 5.0, 10};
+    }
+    figures.multipath.push_back(band);
+    EXPECT_EQ(worstsector(figures), row.wallfrom);
+    EXPECT_NE(qualitytext(figures).find(std::string("\n") + row.line + "\n"), std::string::npos);
   }
-  figures.multipath.push_back(row);
-  EXPECT_EQ(worstsector(figures), 340);
-  EXPECT_NE(qualitytext(figures).find("\nmultipath_worst_sector: 340-20 deg\n"), std::string::npos);
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST(StationQuality, MultipathOfEachBandIsTheRmsOfWhatItsCodeCarries) {
 // wherever its arc ends: each arc loses its own mean, so the RMS is the
 // multipath's alone (it would be metres with one mean over the pass).
 TEST(StationQuality, EachArcLosesItsOwnMean) {
-  enum class Break { gap, losslock, powerfailure, ephemeris };
+  enum class Break { gap, losslock, found, powerfailure, ephemeris };
   struct Case {
     const char *name;
     Break cause;
@@ -117,7 +117,8 @@ TEST(StationQuality, EachArcLosesItsOwnMean) {
   };
   const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C C2W L2W"}});
   for (const Case &row : {Case{"gap", Break::gap, 0}, Case{"loss of lock", Break::losslock, 2},
-                          Case{"power failure", Break::powerfailure, 0}, Case{"ephemeris", Break::ephemeris, 0}}) {
+                          Case{"slip the tests find", Break::found, 2}, Case{"power failure", Break::powerfailure, 0},
+                          Case{"ephemeris", Break::ephemeris, 0}}) {
     SCOPED_TRACE(row.name);
     StationQuality quality;
     // Three arcs of 200 epochs (ten periods each); a gap leaves ten out.
@@ -157,14 +158,18 @@ TEST(StationQuality, SlipsAreFoundOnceEachByTheTestsThatSeeThem) {
     double l1, l2; // [cycles]
     std::uint8_t lli;
     bool geometryfree, widelane; // which tests fire
+    bool counted;                // as a slip
   };
   const Case cases[] = {
-      {"one L1 cycle", 1, 0, 0, true, true},
-      {"one L2 cycle", 0, 1, 0, true, true},
-      {"one wide-lane cycle the geometry-free test cannot see", 5, 4, 0, false, true},
-      {"equal cycles the wide lane cannot see", 3, 3, 0, true, false},
-      {"loss of lock and no jump", 0, 0, 1, false, false},
-      {"no slip", 0, 0, 0, false, false},
+      {"one L1 cycle", 1, 0, 0, true, false, true},
+      {"one L2 cycle", 0, 1, 0, true, false, true},
+      {"three L1 cycles", 3, 0, 0, true, true, true},
+      {"four wide-lane cycles the geometry-free test cannot see", 18, 14, 0, false, true, true},
+      {"two wide-lane cycles, too few for the wide lane alone", 9, 7, 0, false, false, false},
+      {"equal cycles the wide lane cannot see", 4, 4, 0, true, false, true},
+      {"equal cycles too small for the geometry-free test alone", 2, 2, 0, false, false, false},
+      {"loss of lock and no jump", 0, 0, 1, false, false, true},
+      {"no slip", 0, 0, 0, false, false, false},
   };
   const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C C2W L2W"}});
   for (const Case &row : cases) {
@@ -182,8 +187,7 @@ TEST(StationQuality, SlipsAreFoundOnceEachByTheTestsThatSeeThem) {
       return std::vector<SatelliteTruth>{truth};
     });
     const SystemQuality &gps = systemof(quality.figures, GnssSystem::gps);
-    const bool slips = row.l1 != 0 || row.l2 != 0 || row.lli != 0;
-    EXPECT_EQ(gps.slips, slips ? 2U : 0U);
+    EXPECT_EQ(gps.slips, row.counted ? 2U : 0U);
     EXPECT_EQ(gps.geometryfreeslips, row.geometryfree ? 2U : 0U);
     EXPECT_EQ(gps.widelaneslips, row.widelane ? 2U : 0U);
     EXPECT_EQ(gps.losslockslips, row.lli != 0 ? 2U : 0U);
@@ -225,8 +229,31 @@ TEST(StationQuality, RestlessIonosphereIsNoSlipButAJumpAboveItIs) {
   EXPECT_EQ(gps.geometryfreeslips, 1U) << gps.widelaneslips << " " << gps.losslockslips;
 }
 
-// Loss of lock on a third band is no slip of the satellite: it ends that
-// band's arc alone.
+// A signal that fades in and out (foliage) is much noisier while weak: its
+// strength says so, and the tests expect that much noise then.
+TEST(StationQuality, WeakSignalsNoiseIsNoSlip) {
+  const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C S1C C2W L2W S2W"}});
+  StationQuality quality;
+  Repeatable noise(11);
+  run(quality, header, 600, [&](int k, double seconds) {
+    SatelliteTruth truth = passat(GnssSystem::gps, 17, seconds);
+    const bool weak = (k >= 200 && k < 300) || (k / 10) % 6 == 1;
+    truth.strength = weak ? 15.0 : 45.0;
+    const double scale = weak ? 31.6 : 1.0; // 30 dB weaker: noise as the square root of the strength
+    for (const std::size_t band : {1U, 2U}) {
+      truth.codeerror[band] = 0.1 * scale * noise.next();
+      truth.phaseerror[band] = 0.003 * scale * noise.next();
+    }
+    if (k >= 455) truth.ambiguity[1] += 6.0; // in a strong stretch
+    return std::vector<SatelliteTruth>{truth};
+  });
+  EXPECT_EQ(systemof(quality.figures, GnssSystem::gps).slips, 1U)
+      << systemof(quality.figures, GnssSystem::gps).geometryfreeslips << ' '
+      << systemof(quality.figures, GnssSystem::gps).widelaneslips;
+}
+
+// Loss of lock on a third band, or an epoch without it, is no slip of the
+// satellite: it ends that band's arc alone.
 TEST(StationQuality, LossOfLockOnAThirdBandEndsItsArcAlone) {
   const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C C2W L2W C5Q L5Q"}});
   StationQuality quality;
@@ -234,15 +261,18 @@ TEST(StationQuality, LossOfLockOnAThirdBandEndsItsArcAlone) {
     SatelliteTruth truth = passat(GnssSystem::gps, 25, seconds);
     truth.codeerror[1] = sinusoid(0.4, seconds);
     truth.codeerror[2] = sinusoid(0.4, seconds, 1.0);
-    truth.codeerror[5] = sinusoid(0.4, seconds, 2.0) + (k >= 200 ? 3.0 : 0.0);
+    truth.codeerror[5] = sinusoid(0.4, seconds, 2.0) + (k >= 200 ? 3.0 : 0.0) + (k >= 300 ? -2.0 : 0.0);
     if (k >= 200) truth.ambiguity[5] += 11.0;
     if (k == 200) truth.lli[5] = 1;
+    // One epoch without the band, and it comes back on another cycle.
+    if (k == 299) truth.missing[5] = true;
+    if (k >= 300) truth.ambiguity[5] -= 4.0;
     return std::vector<SatelliteTruth>{truth};
   });
   finishquality(quality);
   EXPECT_EQ(systemof(quality.figures, GnssSystem::gps).slips, 0U);
   EXPECT_EQ(multipathof(quality.figures, GnssSystem::gps, '1')->arcs, 1U);
-  EXPECT_EQ(multipathof(quality.figures, GnssSystem::gps, '5')->arcs, 2U);
+  EXPECT_EQ(multipathof(quality.figures, GnssSystem::gps, '5')->arcs, 3U);
   const double truth = 0.4 / std::sqrt(2.0);
   EXPECT_NEAR(rmsof(quality.figures, GnssSystem::gps, '5'), truth, 0.02 * truth);
 }
