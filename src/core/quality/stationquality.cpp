@@ -571,7 +571,9 @@ void breakarcs(StationQuality &quality, GnssSystem system, int number) {
   const int key = slotkey(system, number);
   if (key < 0 || quality.work.slot.empty()) return;
   const std::int32_t slot = quality.work.slot[static_cast<std::size_t>(key)];
-  if (slot >= 0) closearcs(quality.figures, quality.work.satellites[static_cast<std::size_t>(slot)]);
+  // The carriers' combinations do not see the orbit: the slip tests go on.
+  if (slot >= 0)
+    for (BandArc &arc : quality.work.satellites[static_cast<std::size_t>(slot)].bands) closearc(quality.figures, arc);
 }
 
 void finishquality(StationQuality &quality) {

@@ -244,7 +244,8 @@ struct StationQuality {
 void takeepoch(StationQuality &quality, const StationHeader &header, const ObservationEpoch &epoch,
                std::span<const SatelliteGeometry> geometry, std::span<const ExpectedSatellite> expected);
 
-// Ends a satellite's arcs without a slip (its ephemeris changed).
+// Ends a satellite's multipath arcs without a slip (its ephemeris changed);
+// the slip tests, which do not see the orbit, go on.
 void breakarcs(StationQuality &quality, GnssSystem system, int number);
 
 // Ends every open arc, folding its points into the figures; epochs taken

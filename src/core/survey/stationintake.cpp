@@ -6,7 +6,9 @@
 
 #include "core/nmea/gll.h"
 #include "core/nmea/gsv.h"
+#include "core/orbits/navigation.h"
 #include "core/orbits/orbitsatellites.h"
+#include "core/orbits/satelliteorbit.h"
 #include "core/signals/timesentences.h"
 #include "core/station/gnsstime.h"
 #include "core/station/signalcodes.h"
@@ -246,9 +248,33 @@ StationQuality &dayquality(StationIntake &intake, double gpstime) {
 
 } // namespace
 
+// A new ephemeris of a satellite ends its arcs: the orbit, and with it the
+// geometry the arcs' means were taken over, changes there.
+void noteephemeris(StationIntake &intake, StationQuality &quality, const SatelliteObservations &satellite,
+                   double gpstime) {
+  const auto system = static_cast<std::size_t>(satellite.system);
+  if (system >= intake.ephemeris.size() || satellite.number < 0 ||
+      static_cast<std::size_t>(satellite.number) >= intake.ephemeris[system].size())
+    return;
+  ChosenEphemeris chosen;
+  if (chooseephemeris(*intake.settings.navigation, satellite.system, satellite.number, gpstime, chosen) !=
+      OrbitAnswer::ok)
+    return;
+  const void *now = chosen.kepler != nullptr ? static_cast<const void *>(chosen.kepler) : chosen.glonass;
+  const void *&last = intake.ephemeris[system][static_cast<std::size_t>(satellite.number)];
+  if (last != nullptr && last != now) breakarcs(quality, satellite.system, satellite.number);
+  last = now;
+}
+
 void takestationheader(StationIntake &intake, SkyState &sky, const StationHeader &header) {
   ++intake.counts.headers;
   intake.header = header;
+  // RINEX 2 headers give no GLONASS channels: the navigation's records do.
+  if (intake.settings.navigation != nullptr)
+    for (std::size_t slot = 1; slot < intake.header->glonasschannel.size(); ++slot)
+      if (intake.header->glonasschannel[slot] == 99 &&
+          intake.settings.navigation->glonasschannel[slot] != Navigation::kNoChannel)
+        intake.header->glonasschannel[slot] = intake.settings.navigation->glonasschannel[slot];
   if (intake.settings.position) intake.station = intake.settings.position;
   else if (header.position) intake.station = header.position;
   if (intake.station) takeposition(sky, geodeticfromecef(*intake.station));
@@ -339,7 +365,12 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
     addreports(reports, orbit.system, orbit.number, cellplace(angles), states);
   }
 
-  takeepoch(dayquality(intake, epoch.gpstime), header, epoch, intake.geometry, intake.expected);
+  StationQuality &quality = dayquality(intake, epoch.gpstime);
+  for (std::size_t s = 0; s < epoch.satellites.size(); ++s)
+    if (intake.geometry[s].answer == OrbitAnswer::ok)
+      noteephemeris(intake, quality, epoch.satellites[s], epoch.gpstime);
+  // The header as taken, its GLONASS channels completed from the navigation.
+  takeepoch(quality, intake.header ? *intake.header : header, epoch, intake.geometry, intake.expected);
   takereports(intake, signalsurvey, reports.reports);
   takegpsl1(sky, reports.gpsl1);
 }

@@ -83,6 +83,9 @@ struct StationIntake {
   IntakeHints hints;
   GsvBlocks packed;
   std::vector<LookAngles> angles;
+  // The ephemeris each satellite was last placed by (system number, satellite
+  // number): an arc of the quality figures ends where it changes.
+  std::array<std::array<const void *, 64>, 8> ephemeris{};
   std::vector<SatelliteGeometry> geometry; // per satellite of the epoch
   std::vector<ExpectedSatellite> expected; // what the orbits put in view
 };
