@@ -2,6 +2,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,9 @@ struct ReplayOptions {
   // Station files.
   std::vector<std::string> navigation;
   std::optional<Geodetic> position;
-  double mask = 10.0; // [deg]
+  // [deg]; not a number when not given: 10, or the mask of the survey
+  // file's station figures.
+  double mask = std::numeric_limits<double>::quiet_NaN();
   std::string observations;
 };
 
@@ -282,8 +285,16 @@ int replaycommand(int argc, char **argv, int first) {
   if (!status.take(loadsurvey(sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
     return status.code();
   // Without LOGs the survey file is only read for its products.
-  if (!status.told(opensurveyfile(surveyfile, options->survey, sky, survey.signalsurvey(), options->inputs.empty())))
-    return status.code();
+  if (!status.told(opensurveyfile(surveyfile, options->survey, survey, options->inputs.empty()))) return status.code();
+  // The station figures of a survey are taken above one mask: figures of
+  // another cannot be added to them, nor printed as if of it.
+  const double mask = std::isnan(options->mask) ? survey.station().settings.mask : options->mask;
+  if (survey.station().header && mask != survey.station().settings.mask) {
+    char kept[32];
+    std::snprintf(kept, sizeof kept, "%g", survey.station().settings.mask);
+    return status.fail("the station figures of \"" + options->survey + "\" are taken above a mask of " + kept +
+                       " deg: give --mask " + kept + " or none (nothing done)");
+  }
   if (options->lowestsnr) {
     [[maybe_unused]] const bool applied = applylowestsnrentry(sky, *options->lowestsnr);
     assert(applied && "the option table takes only what the entry field takes");
@@ -303,7 +314,7 @@ int replaycommand(int argc, char **argv, int first) {
     settings.navigation = station.orbits.get();
     if (options->position) settings.position = eceffromgeodetic(*options->position);
     settings.observations = options->observations.empty() ? nullptr : &station.observations;
-    settings.mask = options->mask;
+    settings.mask = mask;
     survey.setstation(settings);
     // Each file is a stream of its own: a station file's header opens it.
     for (const std::string &input : station.streams) {
@@ -343,7 +354,7 @@ int replaycommand(int argc, char **argv, int first) {
   status.take(log.close());
   status.take(savesurvey(sky, options->saveresume));
   // Without LOGs nothing was added: the file stays as it was.
-  if (!options->inputs.empty()) status.told(savesurveyfile(surveyfile, sky, survey.signalsurvey()));
+  if (!options->inputs.empty()) status.told(savesurveyfile(surveyfile, survey));
   if (!options->coverage.empty() || !options->skyline.empty()) {
     // The pictures as the redraw tick leaves them after the last sentence.
     auto images = std::make_unique<SkyImages>();

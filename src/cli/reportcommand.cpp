@@ -64,7 +64,7 @@ int reportcommand(int argc, char **argv, int first) {
   // never writes the survey file.
   Survey whole(SignalIntake::threaded);
   if (!loadresume.empty() && !status.take(loadresumefile(whole.sky(), loadresume))) return status.code();
-  if (!survey.empty() && !status.told(readsurveyfile(survey, whole.sky(), whole.signalsurvey()))) return status.code();
+  if (!survey.empty() && !status.told(readsurveyfile(survey, whole))) return status.code();
   std::string_view tick;
   while (reader.next(tick, kReportChunk)) whole.take(tick); // up to a read error, if any
   if (!reader.error().empty()) status.fail(reader.error() + "; the report shows what was read before");
