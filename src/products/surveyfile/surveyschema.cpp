@@ -251,21 +251,36 @@ CREATE TABLE quality_cells (
   PRIMARY KEY (day, position, kind, cell),
   FOREIGN KEY (day, position) REFERENCES quality_bands (day, position)
 );
-CREATE VIEW quality_summary AS
-SELECT date(d.day * 86400, 'unixepoch') AS day, s.system,
-       round(100.0 * s.observed / nullif(s.expected, 0), 1) AS observed_percent,
-       round(100.0 * s.observed_above_mask / nullif(s.expected_above_mask, 0), 1) AS observed_above_mask_percent,
-       s.slips, s.phase_observations
-FROM quality_systems s JOIN quality_days d ON d.day = s.day;
-CREATE VIEW multipath_summary AS
-SELECT date(day * 86400, 'unixepoch') AS day, system, 'MP' || band AS band,
-       round(sqrt(sum_squares / nullif(points, 0)), 3) AS rms_m, points, arcs
-FROM quality_bands;
 )SQL";
 
 } // namespace
 
-std::string stationschemasql() { return std::string(kStationTables); }
+// A system's name by the number a row stores.
+std::string systemnamesql(std::string_view column) {
+  std::string sql = "CASE " + std::string(column);
+  for (const SystemRow &row : kSystems)
+    sql += " WHEN " + std::to_string(static_cast<int>(row.system)) + " THEN '" + std::string(row.name) + "'";
+  return sql + " END";
+}
+
+std::string stationschemasql() {
+  std::string sql(kStationTables);
+  sql += "CREATE VIEW quality_summary AS\nSELECT date(d.day * 86400, 'unixepoch') AS day, ";
+  sql += systemnamesql("s.system");
+  sql +=
+      " AS system,\n"
+      "       round(100.0 * s.observed / nullif(s.expected, 0), 1) AS observed_percent,\n"
+      "       round(100.0 * s.observed_above_mask / nullif(s.expected_above_mask, 0), 1) AS above_mask_percent,\n"
+      "       d.mask, s.slips, s.phase_observations\n"
+      "FROM quality_systems s JOIN quality_days d ON d.day = s.day;\n"
+      "CREATE VIEW multipath_summary AS\nSELECT date(day * 86400, 'unixepoch') AS day, ";
+  sql += systemnamesql("system");
+  sql +=
+      " AS system, 'MP' || band AS band,\n"
+      "       round(sqrt(sum_squares / nullif(points, 0)), 2) AS rms_m, points, arcs\n"
+      "FROM quality_bands;\n";
+  return sql;
+}
 
 std::string_view gridname(Grid grid) {
   switch (grid) {
