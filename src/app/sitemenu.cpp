@@ -129,7 +129,8 @@ void SiteMenu::savesurvey1Click() {
   auto heldsignals = std::make_unique<SignalSurvey>();
   SurveyFile file;
   Result result = file.open(*path, *held, *heldsignals);
-  if (result.ok) result = file.save(sky_, signals_);
+  // The station files' figures go with the survey they were read into.
+  if (result.ok) result = file.save(sky_, signals_, stationsurvey_ ? &stationsurvey_->station() : nullptr);
   if (!result.ok) showerror(QString::fromStdString(result.message));
 }
 
@@ -163,13 +164,19 @@ void SiteMenu::loadsurvey1Click() {
   if (!path) return;
   auto sky = std::make_unique<SkyState>();
   auto survey = std::make_unique<SignalSurvey>();
-  const Result loaded = loadsurveyfile(*path, *sky, *survey);
+  StationIntake station;
+  const Result loaded = loadsurveyfile(*path, *sky, *survey, &station);
   if (!loaded.ok) {
     showerror(QString::fromStdString(loaded.message));
     return;
   }
   sky_ = *sky;
   signals_ = std::move(*survey);
+  stationsurvey_.reset();
+  if (station.header) {
+    stationsurvey_ = std::make_unique<Survey>(SignalIntake::none);
+    stationsurvey_->restorestation(station);
+  }
   if (loaded_) loaded_();
   refreshview();
 }

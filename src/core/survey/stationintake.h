@@ -92,7 +92,7 @@ struct StationIntake {
 void takestationheader(StationIntake &intake, SkyState &sky, const StationHeader &header);
 
 // One epoch record of the file the header belongs to.
-void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signals, const StationHeader &header,
+void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signalsurvey, const StationHeader &header,
                       const ObservationEpoch &epoch);
 
 // The end of a run: the quality figures take the arcs still open.

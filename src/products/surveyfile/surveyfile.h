@@ -17,10 +17,13 @@
 #include "core/io/atomicwrite.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
-#include "core/survey/stationintake.h"
 #include "products/surveyfile/sqlitedb.h"
 
 namespace zenitrax {
+
+// Declared only: a window's sources include this file after Qt's, whose
+// "signals" keyword the station intake's declarations would meet.
+struct StationIntake;
 
 // Which layer of the survey a stored layer is: the whole survey's (day
 // absent) or one UTC day's.
