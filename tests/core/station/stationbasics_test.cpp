@@ -153,7 +153,9 @@ TEST(SignalCodes, SatellitesAreNumberedAsTheirTalkersNumberThem) {
   for (const Case &c : cases) {
     const NmeaSatellite nmea = nmeasatellite(c.system, c.rinex);
     EXPECT_EQ(nmea.number, c.number) << c.rinex;
-    if (c.number != 0) EXPECT_EQ(std::string(nmea.talker.data(), 2), c.talker);
+    if (c.number != 0) {
+      EXPECT_EQ(std::string(nmea.talker.data(), 2), c.talker);
+    }
   }
 }
 
