@@ -134,7 +134,8 @@ void SiteMenu::savesurvey1Click() {
   auto heldsignals = std::make_unique<SignalSurvey>();
   SurveyFile file;
   Result result = file.open(*path, *held, *heldsignals);
-  if (result.ok) result = file.save(sky_, signals_);
+  // The station files' figures go with the survey they were read into.
+  if (result.ok) result = file.save(sky_, signals_, stationsurvey_ ? &stationsurvey_->station() : nullptr);
   if (!result.ok) showerror(QString::fromStdString(result.message));
 }
 
@@ -169,16 +170,22 @@ void SiteMenu::loadsurvey1Click() {
   if (!path) return;
   auto sky = std::make_unique<SkyState>();
   auto survey = std::make_unique<SignalSurvey>();
-  const Result loaded = loadsurveyfile(*path, *sky, *survey);
+  StationIntake station;
+  const Result loaded = loadsurveyfile(*path, *sky, *survey, &station);
   if (!loaded.ok) {
     showerror(QString::fromStdString(loaded.message));
     return;
   }
   sky_ = *sky;
   signals_ = std::move(*survey);
-  // The quality figures were of the station files' survey, now replaced.
-  setstation(nullptr);
+  // The quality figures are the loaded survey's, if it has any.
   stationsurvey_.reset();
+  setstation(nullptr);
+  if (station.header) {
+    stationsurvey_ = std::make_unique<Survey>(SignalIntake::none);
+    stationsurvey_->restorestation(station);
+    setstation(&stationsurvey_->station());
+  }
   if (loaded_) loaded_();
   refreshview();
 }

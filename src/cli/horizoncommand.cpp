@@ -57,7 +57,7 @@ int horizoncommand(int argc, char **argv, int first) {
   if (survey.empty()) {
     if (!status.take(loadresumefile(whole.sky(), loadresume))) return status.code();
   } else {
-    if (!status.told(readsurveyfile(survey, whole.sky(), whole.signalsurvey()))) return status.code();
+    if (!status.told(readsurveyfile(survey, whole))) return status.code();
   }
   // A survey file holds the signal-aware survey: its horizon, as replay gives
   // it (settled in place).

@@ -190,8 +190,8 @@ int replaycommand(int argc, char **argv, int first) {
   if (!status.take(loadsurvey(sky, options->loadresume, savesback(options->loadresume, options->saveresume))))
     return status.code();
   // Without LOGs the survey file is only read for its products.
-  if (!status.told(opensurveyfile(surveyfile, options->survey, sky, survey.signalsurvey(), options->inputs.empty())))
-    return status.code();
+  if (!status.told(opensurveyfile(surveyfile, options->survey, survey, options->inputs.empty()))) return status.code();
+  if (!status.take(checkstationmask(survey, options->station, options->survey))) return status.code();
   if (options->lowestsnr) {
     [[maybe_unused]] const bool applied = applylowestsnrentry(sky, *options->lowestsnr);
     assert(applied && "the option table takes only what the entry field takes");
@@ -209,7 +209,7 @@ int replaycommand(int argc, char **argv, int first) {
   status.take(log.close());
   status.take(savesurvey(sky, options->saveresume));
   // Without LOGs nothing was added: the file stays as it was.
-  if (!options->inputs.empty()) status.told(savesurveyfile(surveyfile, sky, survey.signalsurvey()));
+  if (!options->inputs.empty()) status.told(savesurveyfile(surveyfile, survey));
   if (!options->coverage.empty() || !options->skyline.empty()) {
     // The pictures as the redraw tick leaves them after the last sentence.
     auto images = std::make_unique<SkyImages>();

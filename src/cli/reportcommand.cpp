@@ -69,7 +69,8 @@ int reportcommand(int argc, char **argv, int first) {
   // never writes the survey file.
   Survey whole(SignalIntake::threaded);
   if (!loadresume.empty() && !status.take(loadresumefile(whole.sky(), loadresume))) return status.code();
-  if (!survey.empty() && !status.told(readsurveyfile(survey, whole.sky(), whole.signalsurvey()))) return status.code();
+  if (!survey.empty() && !status.told(readsurveyfile(survey, whole))) return status.code();
+  if (!status.take(checkstationmask(whole, stationoptions, survey))) return status.code();
   StationInputs station;
   if (!status.take(preparestation(logs, stationoptions, station))) return status.code();
   if (!station.any) {

@@ -174,6 +174,15 @@ Result preparestation(const std::vector<std::string> &inputs, const StationOptio
   return {};
 }
 
+Result checkstationmask(const Survey &survey, const StationOptions &options, const std::string &surveyfile) {
+  const StationIntake &held = survey.station();
+  if (!held.header || std::isnan(options.mask) || options.mask == held.settings.mask) return {};
+  char kept[32];
+  std::snprintf(kept, sizeof kept, "%g", held.settings.mask);
+  return Result::failure("the station figures of \"" + surveyfile + "\" are taken above a mask of " + kept +
+                         " deg: give --mask " + kept + " or none (nothing done)");
+}
+
 void readinputs(Survey &survey, ChunkReader &reader, StationInputs &station, const StationOptions &options,
                 std::size_t chunk, ExitStatus &status) {
   std::string_view tick;
@@ -186,7 +195,9 @@ void readinputs(Survey &survey, ChunkReader &reader, StationInputs &station, con
   settings.navigation = station.orbits.get();
   if (options.position) settings.position = eceffromgeodetic(*options.position);
   settings.observations = options.observations.empty() ? nullptr : &station.observations;
-  settings.mask = options.mask;
+  // The mask of the figures the survey holds already, else 10 degrees.
+  const double held = survey.station().header ? survey.station().settings.mask : 10.0;
+  settings.mask = std::isnan(options.mask) ? held : options.mask;
   survey.setstation(settings);
   // Each file is a stream of its own: a station file's header opens it.
   for (const std::string &input : station.streams) {

@@ -4,6 +4,7 @@
 // as a stream of its own, and the observation export, a CSV file of its own.
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,7 +48,9 @@ private:
 struct StationOptions {
   std::vector<std::string> navigation; // --nav, in the order given
   std::optional<Geodetic> position;    // --position
-  double mask = 10.0;                  // [deg] --mask
+  // [deg] --mask; not a number when not given: 10, or the mask of the
+  // survey file's station figures.
+  double mask = std::numeric_limits<double>::quiet_NaN();
   std::string observations;            // --observations FILE.csv; replay only
 };
 
@@ -55,6 +58,11 @@ struct StationOptions {
 Option navigationoption(StationOptions &options);
 Option positionoption(StationOptions &options);
 Option maskoption(StationOptions &options);
+
+// The station figures of a survey are taken above one mask: figures above
+// another can neither be added to them nor printed as if of it. Refuses a
+// --mask that differs from that of the survey file's figures.
+Result checkstationmask(const Survey &survey, const StationOptions &options, const std::string &surveyfile);
 
 // Station files among the inputs, and the orbits that place their
 // observations in the sky.

@@ -90,4 +90,31 @@ bool readsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signal
   return loaded.ok;
 }
 
+bool opensurveyfile(SurveyFile &file, const std::string &path, Survey &survey, bool onlyread) {
+  if (path.empty()) return true;
+  StationIntake stored;
+  const Result opened = onlyread ? file.openforreading(path, survey.sky(), survey.signalsurvey(), &stored)
+                                 : file.open(path, survey.sky(), survey.signalsurvey(), &stored);
+  if (!opened.ok) complain(opened.message);
+  else if (stored.header) survey.restorestation(stored);
+  return opened.ok;
+}
+
+bool savesurveyfile(SurveyFile &file, Survey &survey) {
+  if (file.path().empty()) return true;
+  // The file keeps figures, not the arcs still open: they end here.
+  survey.settlestationfigures();
+  const Result saved = file.save(survey.sky(), survey.signalsurvey(), &survey.station());
+  if (!saved.ok) complain(saved.message);
+  return saved.ok;
+}
+
+bool readsurveyfile(const std::string &path, Survey &survey) {
+  StationIntake stored;
+  const Result loaded = loadsurveyfile(path, survey.sky(), survey.signalsurvey(), &stored);
+  if (!loaded.ok) complain(loaded.message);
+  else if (stored.header) survey.restorestation(stored);
+  return loaded.ok;
+}
+
 } // namespace zenitrax::cli

@@ -10,6 +10,7 @@
 #include "core/nmea/nmealog.h"
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
+#include "core/survey/survey.h"
 #include "products/surveyfile/surveyfile.h"
 
 namespace zenitrax::cli {
@@ -79,5 +80,10 @@ bool savesurveyfile(SurveyFile &file, const SkyState &sky, const SignalSurvey &s
 
 // Loads a --survey file that a command only reads; false after complaining.
 bool readsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals);
+
+// The same for a whole survey: what station files gave comes back with it.
+bool opensurveyfile(SurveyFile &file, const std::string &path, Survey &survey, bool onlyread = false);
+bool savesurveyfile(SurveyFile &file, Survey &survey);
+bool readsurveyfile(const std::string &path, Survey &survey);
 
 } // namespace zenitrax::cli

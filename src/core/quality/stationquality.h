@@ -131,6 +131,7 @@ inline constexpr double kWorstSectorMinimumShare = 0.02; // of the points above 
 struct SquareSums {
   double sumsquares = 0.0; // [m^2]
   std::uint64_t count = 0;
+  bool operator==(const SquareSums &) const = default;
 };
 
 // The code multipath of one band of one system.
@@ -142,6 +143,7 @@ struct BandMultipath {
   SquareSums abovemask;
   std::array<SquareSums, kQualityElevationBins> elevationbins{};
   std::vector<SquareSums> sky; // kQualitySkyCells once a point above the mask came, else empty
+  bool operator==(const BandMultipath &) const = default;
 };
 
 struct SystemQuality {
@@ -158,6 +160,7 @@ struct SystemQuality {
   std::uint64_t geometryfreeslips = 0;
   std::uint64_t widelaneslips = 0;
   std::uint64_t recordedslips = 0; // named by epochs of slip records
+  bool operator==(const SystemQuality &) const = default;
 };
 
 // Everything printed and stored: plain numbers, strings and vectors.
@@ -176,6 +179,7 @@ struct QualityFigures {
   std::uint64_t unknownchannel = 0;     // GLONASS satellite epochs whose frequency channel is unknown
   std::string receivertype, receivernumber, receiverversion;
   std::string antennatype, antennanumber;
+  bool operator==(const QualityFigures &) const = default;
 };
 
 // The state of one satellite's open arcs; internal to the accumulator.

@@ -43,6 +43,14 @@ void Survey::stationproblem(std::string_view message) {
   if (station_.problem.empty()) station_.problem = message;
 }
 
+void Survey::restorestation(const StationIntake &stored) {
+  station_.header = stored.header;
+  station_.station = stored.station;
+  station_.counts = stored.counts;
+  station_.days = stored.days;
+  station_.settings.mask = stored.settings.mask;
+}
+
 void Survey::settle() {
   drain();
   closeepoch(*signals_);

@@ -62,6 +62,14 @@ public:
   void setstation(const StationSettings &settings) { station_.settings = settings; }
   // What the station files read so far said, and the first problem met.
   const StationIntake &station() const { return station_; }
+  // What a survey file kept of the station files read before: their header,
+  // position, counts and the figures of each day (their mask with them).
+  // Arcs open then ended at that save; files read from now on add to the
+  // days they fall on.
+  void restorestation(const StationIntake &stored);
+  // Ends every open arc of the station figures, as settle() does, for a
+  // save that comes before it: a survey file keeps figures, not arcs.
+  void settlestationfigures() { settlestation(station_); }
   // Blocks until the signal-aware survey holds every sentence handed over;
   // call before reading signalsurvey() of a threaded intake.
   void drain();

@@ -148,33 +148,36 @@ bool rewritetable(sqlite::Database &db, const char *drop, const char *add, const
 SurveyFile::SurveyFile() = default;
 SurveyFile::~SurveyFile() = default;
 
-Result SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+Result SurveyFile::open(const std::string &path, SkyState &sky, SignalSurvey &signals, StationIntake *station) {
   readonly_ = false;
-  const Result opened = read(path, sky, signals);
+  const Result opened = read(path, sky, signals, station);
   stored_ = std::make_unique<Stored>();
   if (opened.ok && existed_) {
     stored_->coverage = sky.coveragearray;
     stored_->snr = sky.SNRarray;
     stored_->satlist = sky.satlist;
     stored_->signals = signals;
+    if (station != nullptr && hasstation_) stored_->station = surveyformat::storedstation(*station);
   }
   return opened;
 }
 
-Result SurveyFile::openforreading(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+Result SurveyFile::openforreading(const std::string &path, SkyState &sky, SignalSurvey &signals,
+                                  StationIntake *station) {
   // No copy of what was read to compare saves against (not even an empty
   // one): it is most of the time a read of a day's file takes.
-  const Result opened = read(path, sky, signals);
+  const Result opened = read(path, sky, signals, station);
   readonly_ = true;
   return opened;
 }
 
-Result SurveyFile::read(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+Result SurveyFile::read(const std::string &path, SkyState &sky, SignalSurvey &signals, StationIntake *station) {
   path_ = path;
   db_.close();
   configured_ = false;
   existed_ = false;
   hasschema_ = false;
+  hasstation_ = false;
   saves_ = 0;
   layerids_.clear();
   stored_.reset();
@@ -196,7 +199,9 @@ Result SurveyFile::read(const std::string &path, SkyState &sky, SignalSurvey &si
     return refused(path, problem);
   }
   if (empty) return {};
-  const std::string problem = surveyformat::readsurvey(db_, sky, signals, saves_, layerids_);
+  std::string problem = surveyformat::readsurvey(db_, sky, signals, saves_, layerids_);
+  if (problem.empty() && !surveyformat::hasstationtables(db_, hasstation_)) problem = db_.error();
+  if (problem.empty() && hasstation_ && station != nullptr) problem = surveyformat::readstation(db_, *station);
   if (!problem.empty()) {
     db_.close();
     return refused(path, "is a damaged survey file (" + problem + ")");
@@ -219,7 +224,7 @@ Result SurveyFile::create() {
   return {};
 }
 
-Result SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
+Result SurveyFile::save(const SkyState &sky, const SignalSurvey &signals, const StationIntake *station) {
   if (readonly_) return {false, "\"" + path_ + "\" was opened only to read"};
   assert(stored_ != nullptr && "open before save");
   if (const Result ready = create(); !ready.ok) return ready;
@@ -228,13 +233,17 @@ Result SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
   // the writes see the same file.
   if (!db_.exec("BEGIN IMMEDIATE")) return {false, "cannot save to \"" + path_ + "\": " + db_.error()};
   const auto ids = layerids_;
-  Result written = writechanges(sky, signals);
+  const bool hadstation = hasstation_;
+  auto storedstation = stored_->station;
+  Result written = writechanges(sky, signals, station);
   if (written.ok && !db_.exec("COMMIT")) written = {false, "cannot save to \"" + path_ + "\": " + db_.error()};
   if (!written.ok) {
     // Nothing of this save stays: what is stored is still what stored_ says.
     // A failed rollback leaves the journal for SQLite to roll back at the next open.
     (void)db_.exec("ROLLBACK");
     layerids_ = ids;
+    hasstation_ = hadstation;
+    stored_->station = std::move(storedstation);
     return written;
   }
   hasschema_ = true;
@@ -246,12 +255,29 @@ Result SurveyFile::save(const SkyState &sky, const SignalSurvey &signals) {
   return {};
 }
 
-Result SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals) {
+Result SurveyFile::writechanges(const SkyState &sky, const SignalSurvey &signals, const StationIntake *station) {
   if (const Result claimed = claimfile(); !claimed.ok) return claimed;
   if (!writescalars(sky, signals) || !writesatlist(sky) || !writeskyrows(sky) || !writelayers(signals) ||
       !writepositionbins(signals.position.bins) || !writeepoch(signals.epoch))
     return savefailed();
+  // A survey of no station file leaves the file's tables as they were.
+  if (station != nullptr && station->counts.headers > 0 && !writestationpart(*station)) return savefailed();
   return {};
+}
+
+// The station tables are made at the first save with station figures, in a
+// new file as in one an earlier version made.
+bool SurveyFile::writestationpart(const StationIntake &station) {
+  if (!hasstation_) {
+    if (!db_.exec(surveyformat::stationschemasql())) return false;
+    hasstation_ = true;
+    stored_->station.reset();
+  }
+  surveyformat::StationStored now = surveyformat::storedstation(station);
+  if (!surveyformat::writestation(db_, now, stored_->station ? &*stored_->station : nullptr, rowswritten_))
+    return false;
+  stored_->station = std::move(now);
+  return true;
 }
 
 Result SurveyFile::savefailed() const { return {false, "cannot save to \"" + path_ + "\": " + db_.error()}; }
@@ -448,9 +474,9 @@ bool SurveyFile::writeepoch(const EpochState &epoch) {
                       stored.cycles, surveyformat::samecycle, cycle, rowswritten_);
 }
 
-Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals) {
+Result loadsurveyfile(const std::string &path, SkyState &sky, SignalSurvey &signals, StationIntake *station) {
   SurveyFile file;
-  const Result opened = file.openforreading(path, sky, signals);
+  const Result opened = file.openforreading(path, sky, signals, station);
   if (!opened.ok) return opened;
   if (!file.existed()) {
     struct stat info {};

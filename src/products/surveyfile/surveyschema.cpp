@@ -165,7 +165,122 @@ std::string systemcasesql() {
   return sql;
 }
 
+// The station files' tables. Counts are whole numbers, sums of squares
+// [m^2] stored as read, so the figures print the same after a load.
+constexpr std::string_view kStationTables = R"SQL(
+CREATE TABLE station (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  marker TEXT NOT NULL,
+  rinex_version REAL NOT NULL,
+  compact INTEGER NOT NULL,
+  receiver_type TEXT NOT NULL,
+  receiver_number TEXT NOT NULL,
+  receiver_version TEXT NOT NULL,
+  antenna_type TEXT NOT NULL,
+  antenna_number TEXT NOT NULL,
+  header_x REAL, header_y REAL, header_z REAL,
+  station_x REAL, station_y REAL, station_z REAL,
+  interval REAL NOT NULL,
+  strength_unit TEXT NOT NULL,
+  strength_flags INTEGER NOT NULL,
+  strength_note INTEGER NOT NULL,
+  time_system TEXT NOT NULL,
+  mask REAL NOT NULL,
+  headers INTEGER NOT NULL,
+  epochs INTEGER NOT NULL,
+  power_failures INTEGER NOT NULL,
+  event_records INTEGER NOT NULL,
+  slip_records INTEGER NOT NULL,
+  unplaced_epochs INTEGER NOT NULL,
+  without_signal INTEGER NOT NULL
+);
+CREATE TABLE station_systems (
+  system INTEGER PRIMARY KEY,
+  observed INTEGER NOT NULL,
+  without_orbit INTEGER NOT NULL,
+  unhealthy INTEGER NOT NULL
+);
+CREATE TABLE quality_days (
+  day INTEGER PRIMARY KEY,
+  mask REAL NOT NULL,
+  epochs INTEGER NOT NULL,
+  unplaced INTEGER NOT NULL,
+  unknown_channel INTEGER NOT NULL,
+  lowest_elevation REAL,
+  receiver_type TEXT NOT NULL,
+  receiver_number TEXT NOT NULL,
+  receiver_version TEXT NOT NULL,
+  antenna_type TEXT NOT NULL,
+  antenna_number TEXT NOT NULL
+);
+CREATE TABLE quality_systems (
+  day INTEGER NOT NULL REFERENCES quality_days (day),
+  system INTEGER NOT NULL,
+  expected INTEGER NOT NULL,
+  observed INTEGER NOT NULL,
+  expected_above_mask INTEGER NOT NULL,
+  observed_above_mask INTEGER NOT NULL,
+  satellite_epochs INTEGER NOT NULL,
+  phase_observations INTEGER NOT NULL,
+  slips INTEGER NOT NULL,
+  loss_of_lock_slips INTEGER NOT NULL,
+  geometry_free_slips INTEGER NOT NULL,
+  wide_lane_slips INTEGER NOT NULL,
+  recorded_slips INTEGER NOT NULL,
+  PRIMARY KEY (day, system)
+);
+CREATE TABLE quality_bands (
+  day INTEGER NOT NULL REFERENCES quality_days (day),
+  position INTEGER NOT NULL,
+  system INTEGER NOT NULL,
+  band TEXT NOT NULL,
+  arcs INTEGER NOT NULL,
+  short_arc_points INTEGER NOT NULL,
+  sum_squares REAL NOT NULL,
+  points INTEGER NOT NULL,
+  has_sky INTEGER NOT NULL,
+  PRIMARY KEY (day, position)
+);
+CREATE TABLE quality_cells (
+  day INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  kind TEXT NOT NULL CHECK (kind IN ('elevation', 'sky')),
+  cell INTEGER NOT NULL,
+  sum_squares REAL NOT NULL,
+  points INTEGER NOT NULL,
+  PRIMARY KEY (day, position, kind, cell),
+  FOREIGN KEY (day, position) REFERENCES quality_bands (day, position)
+);
+)SQL";
+
 } // namespace
+
+// A system's name by the number a row stores.
+std::string systemnamesql(std::string_view column) {
+  std::string sql = "CASE " + std::string(column);
+  for (const SystemRow &row : kSystems)
+    sql += " WHEN " + std::to_string(static_cast<int>(row.system)) + " THEN '" + std::string(row.name) + "'";
+  return sql + " END";
+}
+
+std::string stationschemasql() {
+  std::string sql(kStationTables);
+  sql += "CREATE VIEW quality_summary AS\nSELECT date(d.day * 86400, 'unixepoch') AS day, ";
+  sql += systemnamesql("s.system");
+  sql +=
+      " AS system,\n"
+      "       round(100.0 * s.observed / nullif(s.expected, 0), 1) AS observed_percent,\n"
+      "       round(100.0 * s.observed_above_mask / nullif(s.expected_above_mask, 0), 1) AS above_mask_percent,\n"
+      "       d.mask, s.slips, s.phase_observations\n"
+      "FROM quality_systems s JOIN quality_days d ON d.day = s.day;\n"
+      "CREATE VIEW multipath_summary AS\nSELECT date(day * 86400, 'unixepoch') AS day, ";
+  sql += systemnamesql("system");
+  sql +=
+      " AS system, 'MP' || band AS band,\n"
+      "       round(sqrt(sum_squares / nullif(points, 0)), 2) AS rms_m, points, arcs\n"
+      "FROM quality_bands;\n";
+  return sql;
+}
 
 std::string_view gridname(Grid grid) {
   switch (grid) {

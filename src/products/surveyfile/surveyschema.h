@@ -26,4 +26,13 @@ std::string_view gridname(Grid grid);
 // Creates the tables and views of an empty database and marks it.
 std::string schemasql();
 
+// The tables of what station files gave: the station's facts and the quality
+// figures of each UTC day. Made at the first save that has any, in a new
+// file or one an earlier version made: a survey of NMEA alone has none, so
+// its file is what it was, and a file without them reads as a survey of no
+// station file.
+std::string stationschemasql();
+// One of them, by which a file is known to have them.
+inline constexpr std::string_view kStationTable = "station";
+
 } // namespace zenitrax::surveyformat

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/signals/signalsurvey.h"
 #include "core/sky/skystate.h"
 #include "products/surveyfile/sqlitedb.h"
 #include "products/surveyfile/surveyfile.h"
+#include "products/surveyfile/surveystation.h"
 
 namespace zenitrax {
 
@@ -18,6 +20,8 @@ struct SurveyFile::Stored {
   SkyGrid<std::int32_t> snr{};
   std::array<SatEntry, kSatListEntries + 1> satlist{};
   SignalSurvey signals;
+  // What the station tables hold, when they were read or written; none: not known.
+  std::optional<surveyformat::StationStored> station;
 };
 
 namespace surveyformat {
