@@ -21,9 +21,9 @@ check $? "replay --layers of the hour: exit 0 ($(cat err.txt))"
 expected=$(sed -n 's/^multipath: //p' stats.txt | tr ';' '\n' | awk '{
   name = tolower($1)
   for (i = 2; i <= NF; ++i) if ($i ~ /^MP[0-9]$/) print name "-" substr($i, 3, 1) "-mp.png" }' | sort)
-written=$(cd layers && ls -- *-mp.png | sort)
+written=$(cd layers && printf '%s\n' *-mp.png | sort)
 [ -n "$expected" ] && [ "$expected" = "$written" ]
-check $? "one multipath map per system and band of the multipath line ($(echo $written))"
+check $? "one multipath map per system and band of the multipath line (${written//$'\n'/ })"
 for name in gps-1-mp.png galileo-5-mp.png; do
   [ "$(pngsize "layers/$name")" = 360x91 ]
   check $? "$name is a PNG in the cell layout of the other layer maps"
@@ -64,8 +64,8 @@ cp "$samples/$obs" .
 "$cli" report --out alone.html "$obs" 2>err.txt
 [ $? = 1 ] && grep -q -- '--nav' err.txt && [ ! -e alone.html ]
 check $? "report of observations without navigation: exit 1, names --nav, writes nothing"
-"$cli" report --out given.html --nav "$samples/KMS300DNK_R_20221591000_01H_MN.rnx.gz" "$obs" 2>err.txt
-[ $? = 0 ] && grep -q '<h2>Station quality</h2>' given.html
+"$cli" report --out given.html --nav "$samples/KMS300DNK_R_20221591000_01H_MN.rnx.gz" "$obs" 2>err.txt &&
+  grep -q '<h2>Station quality</h2>' given.html
 check $? "the same with --nav FILE: the report and its section"
 
 finish

@@ -118,7 +118,9 @@ TEST(StationQuality, EachArcLosesItsOwnMean) {
   const StationHeader header = stationheader({{GnssSystem::gps, "C1C L1C C2W L2W"}});
   for (const Case &row : {Case{"gap", Break::gap, 0}, Case{"loss of lock", Break::losslock, 2},
                           Case{"slip the tests find", Break::found, 2}, Case{"power failure", Break::powerfailure, 0},
-                          Case{"ephemeris", Break::ephemeris, 0}}) {
+                          // The slip tests do not see the orbit: the same jumps at
+                          // a new ephemeris are still slips.
+                          Case{"ephemeris", Break::ephemeris, 2}}) {
     SCOPED_TRACE(row.name);
     StationQuality quality;
     // Three arcs of 200 epochs (ten periods each); a gap leaves ten out.
