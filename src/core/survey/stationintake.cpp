@@ -269,6 +269,7 @@ void noteephemeris(StationIntake &intake, StationQuality &quality, const Satelli
 void takestationheader(StationIntake &intake, SkyState &sky, const StationHeader &header) {
   ++intake.counts.headers;
   intake.header = header;
+  intake.observing = {};
   // RINEX 2 headers give no GLONASS channels: the navigation's records do.
   if (intake.settings.navigation != nullptr)
     for (std::size_t slot = 1; slot < intake.header->glonasschannel.size(); ++slot)
@@ -332,6 +333,7 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
       continue;
     }
     ++counts.observed[index];
+    intake.observing[index] = true;
     if (angles.elevation >= 0.0) intake.expected.push_back({satellite.system, satellite.number, true, angles});
     const SystemObservationTypes *types = typesof(header, satellite.system);
     if (types == nullptr) continue;
@@ -348,7 +350,7 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
     const bool observed = std::any_of(epoch.satellites.begin(), epoch.satellites.end(), [&](const auto &s) {
       return s.system == orbit.system && s.number == orbit.number;
     });
-    if (observed) continue;
+    if (observed || !intake.observing[systemindex(orbit.system)]) continue;
     LookAngles angles;
     if (lookangles(navigation, orbit.system, orbit.number, epoch.gpstime, station, angles) != OrbitAnswer::ok) continue;
     if (angles.elevation < 0.0) continue;

@@ -86,6 +86,10 @@ struct StationIntake {
   // The ephemeris each satellite was last placed by (system number, satellite
   // number): an arc of the quality figures ends where it changes.
   std::array<std::array<const void *, 64>, 8> ephemeris{};
+  // The systems the file has observed so far: only their satellites that
+  // went unobserved are lost (a RINEX 2 header lists its types for every
+  // system, tracked or not).
+  std::array<bool, 16> observing{};
   std::vector<SatelliteGeometry> geometry; // per satellite of the epoch
   std::vector<ExpectedSatellite> expected; // what the orbits put in view
 };
