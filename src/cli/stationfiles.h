@@ -51,7 +51,7 @@ struct StationOptions {
   // [deg] --mask; not a number when not given: 10, or the mask of the
   // survey file's station figures.
   double mask = std::numeric_limits<double>::quiet_NaN();
-  std::string observations;            // --observations FILE.csv; replay only
+  std::string observations; // --observations FILE.csv; replay only
 };
 
 // The rows --nav FILE (repeatable), --position LAT,LON,HEIGHT and --mask DEG.

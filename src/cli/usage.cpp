@@ -38,7 +38,17 @@ constexpr CommandHelp kCommands[] = {
      "      --layers DIR          write PNG maps of every layer (tracked share, mean\n"
      "                            C/N0) and the obstruction map into DIR\n"
      "      --latitude DEG        the site's latitude for the completeness, when the\n"
-     "                            survey holds no position\n"},
+     "                            survey holds no position\n"
+     "      --nav FILE            broadcast navigation for station files among the\n"
+     "                            LOGs (repeatable; default: the files of their day\n"
+     "                            beside them)\n"
+     "      --position LAT,LON,HEIGHT\n"
+     "                            the station's position, in place of its header's\n"
+     "      --mask DEG            the elevation mask of the station quality figures\n"
+     "                            (default 10)\n"
+     "      --observations FILE.csv\n"
+     "                            write every signal strength observation of the\n"
+     "                            station files with its azimuth and elevation\n"},
     {"record",
      "  record (--com N | --port PATH) [options]\n"
      "                            survey live from a receiver (8N1) until\n"
