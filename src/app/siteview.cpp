@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShowEvent>
 #include <QTimer>
@@ -89,7 +90,16 @@ void SiteView::createcontrols() {
 
   auto *top = new QHBoxLayout;
   top->addWidget(skyplot, 3);
-  top->addWidget(answers, 2);
+  // A station day's quality rows make the answers longer than the plot is
+  // high: they scroll rather than being cut off.
+  auto *answersarea = new QScrollArea(this);
+  answersarea->setObjectName("answersarea");
+  answersarea->setWidgetResizable(true);
+  answersarea->setFrameShape(QFrame::NoFrame);
+  answersarea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  answersarea->setWidget(answers);
+  answersarea->setMinimumWidth(answers->minimumWidth());
+  top->addWidget(answersarea, 2);
   auto *choice = new QHBoxLayout;
   choice->addWidget(new QLabel("Map of", this));
   choice->addWidget(layerbox);
