@@ -13,8 +13,25 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 } // namespace
 
+HorizonFrame horizonframe(const Ecef &station) {
+  const Geodetic place = geodeticfromecef(station);
+  HorizonFrame frame;
+  frame.position = station;
+  frame.sinlatitude = std::sin(place.latitude * kDegree);
+  frame.coslatitude = std::cos(place.latitude * kDegree);
+  frame.sinlongitude = std::sin(place.longitude * kDegree);
+  frame.coslongitude = std::cos(place.longitude * kDegree);
+  return frame;
+}
+
 OrbitAnswer lookangles(const Navigation &navigation, GnssSystem system, int number, double gpstime, const Ecef &station,
                        LookAngles &out) {
+  return lookangles(navigation, system, number, gpstime, horizonframe(station), out);
+}
+
+OrbitAnswer lookangles(const Navigation &navigation, GnssSystem system, int number, double gpstime,
+                       const HorizonFrame &frame, LookAngles &out) {
+  const Ecef &station = frame.position;
   ChosenEphemeris chosen;
   const OrbitAnswer answer = chooseephemeris(navigation, system, number, gpstime, chosen);
   if (answer != OrbitAnswer::ok) return answer;
@@ -32,11 +49,10 @@ OrbitAnswer lookangles(const Navigation &navigation, GnssSystem system, int numb
             sent[2]};
     travel = std::hypot(seen[0] - station[0], seen[1] - station[1], seen[2] - station[2]) / kLightSpeed;
   }
-  const Geodetic place = geodeticfromecef(station);
-  const double sinlat = std::sin(place.latitude * kDegree);
-  const double coslat = std::cos(place.latitude * kDegree);
-  const double sinlon = std::sin(place.longitude * kDegree);
-  const double coslon = std::cos(place.longitude * kDegree);
+  const double sinlat = frame.sinlatitude;
+  const double coslat = frame.coslatitude;
+  const double sinlon = frame.sinlongitude;
+  const double coslon = frame.coslongitude;
   const double dx = seen[0] - station[0];
   const double dy = seen[1] - station[1];
   const double dz = seen[2] - station[2];

@@ -41,4 +41,16 @@ enum class OrbitAnswer : std::uint8_t {
 OrbitAnswer lookangles(const Navigation &navigation, GnssSystem system, int number, double gpstime, const Ecef &station,
                        LookAngles &out);
 
+// A station's position with the turn of its local horizon worked out once:
+// a day of station epochs asks for the angles of the same place a few
+// hundred thousand times.
+struct HorizonFrame {
+  Ecef position{};
+  double sinlatitude = 0.0, coslatitude = 1.0;
+  double sinlongitude = 0.0, coslongitude = 1.0;
+};
+HorizonFrame horizonframe(const Ecef &station);
+OrbitAnswer lookangles(const Navigation &navigation, GnssSystem system, int number, double gpstime,
+                       const HorizonFrame &station, LookAngles &out);
+
 } // namespace zenitrax

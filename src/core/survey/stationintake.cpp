@@ -278,7 +278,11 @@ void takestationheader(StationIntake &intake, SkyState &sky, const StationHeader
         intake.header->glonasschannel[slot] = intake.settings.navigation->glonasschannel[slot];
   if (intake.settings.position) intake.station = intake.settings.position;
   else if (header.position) intake.station = header.position;
-  if (intake.station) takeposition(sky, geodeticfromecef(*intake.station));
+  if (intake.station) {
+    intake.frame = horizonframe(*intake.station);
+    takeposition(sky, geodeticfromecef(*intake.station));
+  }
+  intake.lookagain = {};
 }
 
 void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signalsurvey, const StationHeader &header,
@@ -324,7 +328,7 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
     const SatelliteObservations &satellite = epoch.satellites[s];
     LookAngles angles;
     const OrbitAnswer answer =
-        lookangles(navigation, satellite.system, satellite.number, epoch.gpstime, station, angles);
+        lookangles(navigation, satellite.system, satellite.number, epoch.gpstime, intake.frame, angles);
     intake.geometry[s] = {answer, angles};
     const std::size_t index = systemindex(satellite.system);
     if (answer != OrbitAnswer::ok) {
@@ -351,9 +355,20 @@ void takestationepoch(StationIntake &intake, SkyState &sky, SignalSurvey &signal
       return s.system == orbit.system && s.number == orbit.number;
     });
     if (observed || !intake.observing[systemindex(orbit.system)]) continue;
+    double *lookagain = nullptr;
+    if (static_cast<std::size_t>(orbit.system) < intake.lookagain.size() && orbit.number >= 0 &&
+        static_cast<std::size_t>(orbit.number) < intake.lookagain[0].size())
+      lookagain = &intake.lookagain[static_cast<std::size_t>(orbit.system)][static_cast<std::size_t>(orbit.number)];
+    if (lookagain != nullptr && epoch.gpstime < *lookagain) continue;
     LookAngles angles;
-    if (lookangles(navigation, orbit.system, orbit.number, epoch.gpstime, station, angles) != OrbitAnswer::ok) continue;
-    if (angles.elevation < 0.0) continue;
+    if (lookangles(navigation, orbit.system, orbit.number, epoch.gpstime, intake.frame, angles) != OrbitAnswer::ok)
+      continue;
+    if (angles.elevation < 0.0) {
+      // No satellite's elevation changes by a degree a minute: one this far
+      // down stays below the horizon for that many minutes, less a margin.
+      if (lookagain != nullptr) *lookagain = epoch.gpstime + std::max(0.0, -angles.elevation - 2.0) * 60.0;
+      continue;
+    }
     intake.expected.push_back({orbit.system, orbit.number, true, angles});
     const SystemObservationTypes *types = typesof(header, orbit.system);
     if (types == nullptr) continue;

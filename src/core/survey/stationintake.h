@@ -69,6 +69,7 @@ struct StationIntake {
   StationSettings settings;
   std::optional<StationHeader> header; // the last one read
   std::optional<Ecef> station;         // where the observations are seen from
+  HorizonFrame frame;                  // of station, when there is one
   StationCounts counts;
   std::string problem; // the first thing that stopped a file being read; "" when none
   // The quality figures per UTC day, ordered by day: a survey file keeps
@@ -90,6 +91,10 @@ struct StationIntake {
   // went unobserved are lost (a RINEX 2 header lists its types for every
   // system, tracked or not).
   std::array<bool, 16> observing{};
+  // The GPS time before which a satellite the station did not observe need
+  // not be placed again: it stood so far below the horizon that it cannot
+  // have risen yet.
+  std::array<std::array<double, 64>, 8> lookagain{};
   std::vector<SatelliteGeometry> geometry; // per satellite of the epoch
   std::vector<ExpectedSatellite> expected; // what the orbits put in view
 };
