@@ -15,6 +15,9 @@
 namespace zenitrax::cli {
 namespace {
 
+// Ticks of station files: their first line whole, whatever --chunk says.
+constexpr std::size_t kStationChunk = 64 * 1024;
+
 std::string isotime(double gpstime) {
   // Whole milliseconds, so that a time a hair below the minute reads as the minute.
   const long long milliseconds = std::llround(utcfromgps(gpstime) * 1000.0);
@@ -203,7 +206,9 @@ void readinputs(Survey &survey, ChunkReader &reader, StationInputs &station, con
   for (const std::string &input : station.streams) {
     ChunkReader one;
     if (!status.take(one.open({input}))) break;
-    while (one.next(tick, chunk)) survey.take(tick);
+    // The door tells a file's format by its first bytes: a station file's
+    // first line must arrive whole, whatever tick an NMEA replay emulates.
+    while (one.next(tick, std::max(chunk, kStationChunk))) survey.take(tick);
     if (!one.error().empty()) status.fail(one.error() + "; the survey keeps what was read before");
     survey.endofstream();
     if (!survey.station().problem.empty()) {

@@ -41,6 +41,10 @@ done
 grep -q '^observed_expected: GPS ' plain.21o.txt && cmp -s plain.21o.txt compact.21d.txt && cmp -s plain.21o.txt compact.21d.gz.txt
 check $? "plain, Hatanaka and gzipped Hatanaka of one file give the same figures"
 
+# A station file is told by its first line whatever tick a replay emulates.
+"$cli" replay --stats --chunk 7 "$kms" >chunk7.txt 2>/dev/null && cmp -s stats.txt chunk7.txt
+check $? "--chunk 7 reads the station file as the default tick does"
+
 # Satellites without an orbit are said and left out, never taken as lost.
 "$cli" replay --stats --nav "$samples/GRAS00FRA_R_20242090000_01D_EN.rnx.gz" \
   "$samples/AJAC00FRA_R_20242090000_01D_30S_MO.crx.gz" >ajac.txt 2>err.txt
