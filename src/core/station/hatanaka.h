@@ -78,7 +78,6 @@ private:
   std::uint64_t dataepochs_ = 0;
   int crxversion_ = 0;                         // 1 or 3
   int rinexversion_ = 0;                       // 2, 3 or 4
-  char typessystem_ = 0;                       // the system whose type list continues on the next header line
   std::array<std::uint16_t, 128> typecount_{}; // observation types by system letter (RINEX 2: every letter)
   std::uint16_t rinex2types_ = 0;
 
