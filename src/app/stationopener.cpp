@@ -50,11 +50,7 @@ bool StationOpener::open(const std::vector<std::string> &files) {
     QMessageBox::warning(window_, "Station files", "Choose at least one observation file (with its navigation).");
     return false;
   }
-  if (navigation.empty())
-    for (const std::string &observation : observations_)
-      for (std::string &found : navigationbeside(observation))
-        if (std::find(navigation.begin(), navigation.end(), found) == navigation.end())
-          navigation.push_back(std::move(found));
+  if (navigation.empty()) navigation = navigationbeside(observations_);
   if (navigation.empty()) {
     QMessageBox::warning(window_, "Station files",
                          "No navigation file of the observations' day was chosen or lies beside them: choose the "

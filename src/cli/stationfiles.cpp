@@ -154,10 +154,7 @@ Result preparestation(const std::vector<std::string> &inputs, const StationOptio
     return {};
   }
   if (navigation.empty()) {
-    for (const std::string &observation : observationfiles)
-      for (std::string &found : navigationbeside(observation))
-        if (std::find(navigation.begin(), navigation.end(), found) == navigation.end())
-          navigation.push_back(std::move(found));
+    navigation = navigationbeside(observationfiles);
     if (navigation.empty())
       return Result::failure("no navigation file for \"" + observationfiles.front() +
                              "\" beside it: give the broadcast orbits of its day with --nav FILE");

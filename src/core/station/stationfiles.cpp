@@ -100,6 +100,14 @@ std::vector<std::string> navigationbeside(const std::string &observation) {
   return files;
 }
 
+std::vector<std::string> navigationbeside(const std::vector<std::string> &observations) {
+  std::vector<std::string> files;
+  for (const std::string &observation : observations)
+    for (std::string &found : navigationbeside(observation))
+      if (std::find(files.begin(), files.end(), found) == files.end()) files.push_back(std::move(found));
+  return files;
+}
+
 Result loadnavigation(const std::vector<std::string> &files, Navigation &navigation) {
   for (const std::string &file : files) {
     NavigationReader reader(navigation);

@@ -25,6 +25,9 @@ Result readlines(const std::string &path, LineSink &sink);
 // The navigation files beside an observation file that belong to its day,
 // its own station's first.
 std::vector<std::string> navigationbeside(const std::string &observation);
+// The same for several observation files: each navigation file once, in
+// the order the observation files find them.
+std::vector<std::string> navigationbeside(const std::vector<std::string> &observations);
 
 // Reads navigation files into navigation.
 Result loadnavigation(const std::vector<std::string> &files, Navigation &navigation);
