@@ -3,12 +3,14 @@
 #include <string_view>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "core/gzip/gzipinflater.h"
+#include "support/gzipped.h"
 
 namespace zenitrax {
 namespace {
+
+using testsupport::gzipped;
 
 struct Collected final : ByteSink {
   std::string text;
@@ -18,21 +20,6 @@ struct Collected final : ByteSink {
     largest = std::max(largest, chunk.size());
   }
 };
-
-// One gzip member of text, as gzip(1) writes it.
-std::string gzipped(std::string_view text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef *>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 // Text that compresses only so far: numbers of a made-up observation file.
 std::string observations(std::size_t lines, std::uint32_t seed) {

@@ -2,14 +2,16 @@
 #include <string_view>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "core/station/plainstation.h"
 #include "support/files.h"
+#include "support/gzipped.h"
 #include "support/textlines.h"
 
 namespace zenitrax {
 namespace {
+
+using testsupport::gzipped;
 
 struct Collected final : ByteSink {
   std::string text;
@@ -30,20 +32,6 @@ Plain plainof(std::string_view file, std::size_t piece = 65536) {
   plain.finish(out);
   EXPECT_EQ(plain.plainbytes(), out.text.size());
   return {out.text, plain.result(), plain.gzip(), plain.hatanaka()};
-}
-
-std::string gzipped(std::string_view text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef *>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 std::string sample(const std::string &name) { return std::string(ZENITRAX_RINEX_SAMPLES_DIR) + "/" + name; }
